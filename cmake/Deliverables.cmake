@@ -1,0 +1,1 @@
+# the deliverables table and the plug-in targets

@@ -1,0 +1,12 @@
+# A checking build instruments every target, JUCE included, so that a race or a bad read in the
+# framework's part of a call shows up too.
+if(UNSPILLER_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -g -O1)
+    add_link_options(-fsanitize=thread)
+elseif(UNSPILLER_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer -g -O1)
+    add_link_options(-fsanitize=address,undefined)
+elseif(NOT UNSPILLER_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "UNSPILLER_SANITIZER must be thread, address or empty")
+endif()
