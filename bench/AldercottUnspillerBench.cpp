@@ -1,0 +1,108 @@
+// Cost of the spill-reduction core per sample frame, on a drum that keeps the gain (and so the
+// shelf design) moving, and on spill alone, which leaves the gain closed and at rest.
+//
+// Reported counters: time_per_frame (CPU time per sample frame of all channels) and
+// realtime_factor (seconds of audio processed per second of CPU time, shown as a rate "/s").
+
+#include "AldercottUnspiller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr double TwoPi = 6.283185307179586;
+
+enum Material : int64_t
+{
+    MovingGain = 0,
+    GainAtRest = 1
+};
+
+// One second of a kick drum on 100 Hz hit eight times, or none, over cymbal-like spill: a 9 kHz
+// tone and noise.
+std::vector<float> MakeChannel(double sampleRate, Material material, uint32_t seed)
+{
+    const long samples = static_cast<long>(sampleRate);
+    const long hitPeriod = samples / 8;
+    std::vector<float> out(static_cast<std::size_t>(samples));
+    uint32_t state = seed;
+    for (long i = 0; i < samples; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        const double t = static_cast<double>(i) / sampleRate;
+        const double sinceHit = static_cast<double>(i % hitPeriod) / sampleRate;
+        const double drum = material == MovingGain
+                                ? 0.8 * std::exp(-sinceHit / 0.03) * std::sin(TwoPi * 100.0 * sinceHit)
+                                : 0.0;
+        out[static_cast<std::size_t>(i)] = static_cast<float>(drum + 0.03 * std::sin(TwoPi * 9000.0 * t) + 0.01 * noise);
+    }
+    return out;
+}
+
+void ProcessCore(benchmark::State& state)
+{
+    const auto channels = static_cast<int32_t>(state.range(0));
+    const auto sampleRate = static_cast<float>(state.range(1));
+    const long block = static_cast<long>(state.range(2));
+    const auto material = static_cast<Material>(state.range(3));
+
+    AldercottUnspiller core;
+    core.setSampleRate(sampleRate);
+    AldercottUnspiller::Param p;
+    p.SampleRate = sampleRate;
+    p.NumChannels = channels;
+    p.Fundamental = 100.0f;
+    p.Threshold = -30.0f;
+    p.Release = 60.0f;
+    p.Reduction = -30.0f;
+    p.ShelfFreq = 4000.0f;
+    core.SetParam(p);
+
+    std::vector<std::vector<float>> source, work;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        source.push_back(MakeChannel(sampleRate, material, 7u + static_cast<uint32_t>(c)));
+        work.emplace_back(static_cast<std::size_t>(block));
+    }
+    const long length = static_cast<long>(source.front().size()) / block * block;
+    std::vector<float*> io(static_cast<std::size_t>(channels));
+    for (int32_t c = 0; c < channels; ++c)
+        io[static_cast<std::size_t>(c)] = work[static_cast<std::size_t>(c)].data();
+
+    long position = 0;
+    auto runBlock = [&] {
+        for (std::size_t c = 0; c < source.size(); ++c)
+            std::memcpy(work[c].data(), source[c].data() + position, static_cast<std::size_t>(block) * sizeof(float));
+        core.Process(block, io.data(), nullptr);
+        benchmark::DoNotOptimize(work.front().data());
+        position = (position + block) % length;
+    };
+
+    // Two seconds first, so the gain has settled on its path (or at rest).
+    for (long done = 0; done < 2 * length; done += block)
+        runBlock();
+
+    for (auto _ : state)
+        runBlock();
+
+    const auto frames = static_cast<double>(state.iterations()) * static_cast<double>(block);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    // Seconds of CPU time per frame (shown as ns) and seconds of audio per second of CPU time.
+    state.counters["time_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
+    state.SetLabel(material == MovingGain ? "moving gain" : "gain at rest");
+}
+
+BENCHMARK(ProcessCore)
+    ->ArgNames({"channels", "rate", "block", "rest"})
+    ->ArgsProduct({{1, 2}, {44100, 48000}, {64, 512}, {MovingGain, GainAtRest}});
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,200 @@
+#include "IIR_DynamicSOS.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A pole on the unit circle at z = 1 or -1 would make the DC or Nyquist gain divide by zero.
+double SafeDenominator(double d) noexcept
+{
+    constexpr double smallest = 1.000000013351432e-10;
+    return std::fabs(d) > smallest ? d : smallest;
+}
+
+double GainAtDC(double gain, double b1, double b2, double a1, double a2) noexcept
+{
+    return gain * (1.0 + b1 + b2) / SafeDenominator(1.0 + a1 + a2);
+}
+
+double GainAtNyquist(double gain, double b1, double b2, double a1, double a2) noexcept
+{
+    return gain * (1.0 - b1 + b2) / SafeDenominator(1.0 - a1 + a2);
+}
+} // namespace
+
+IIR_DynamicSOS::IIR_DynamicSOS() noexcept = default;
+
+// A discriminant of exactly 0 (a double pole) counts as real.
+IIR_DynamicSOS::PolePair IIR_DynamicSOS::DescribePoles(double a1, double a2) noexcept
+{
+    const double d = a1 * a1 - 4.0 * a2;
+    PolePair pair{};
+    pair.complex = d < 0.0;
+    pair.mid = -a1 / 2.0;
+    if (pair.complex)
+    {
+        pair.re = -a1 / 2.0;
+        pair.im = std::sqrt(-d) / 2.0;
+    }
+    else
+    {
+        const double root = std::sqrt(d);
+        pair.p1 = (-a1 + root) / 2.0;
+        pair.p2 = (-a1 - root) / 2.0;
+    }
+    return pair;
+}
+
+void IIR_DynamicSOS::SetParam(const double (&b)[3], const double (&a)[3], int32_t steps) noexcept
+{
+    const double bn[2] = {b[1] / b[0], b[2] / b[0]};
+    const double an[2] = {a[1] / a[0], a[2] / a[0]};
+    SetParam(bn, an, b[0] / a[0], steps);
+}
+
+void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], double gain, int32_t steps) noexcept
+{
+    if (steps <= 0)
+    {
+        B1 = bn[0];
+        B2 = bn[1];
+        A1 = an[0];
+        A2 = an[1];
+        Gain = gain;
+        Flush();
+        Index = -1;
+        return;
+    }
+
+    const int32_t n = std::min(steps, MaxSteps);
+    Steps = n;
+
+    // The old end of the glide is the set in use now, also in mid-glide.
+    const PolePair oldPoles = DescribePoles(A1, A2);
+    const PolePair newPoles = DescribePoles(an[0], an[1]);
+    const double dcOld = GainAtDC(Gain, B1, B2, A1, A2);
+    const double nyOld = GainAtNyquist(Gain, B1, B2, A1, A2);
+    const double dcNew = GainAtDC(gain, bn[0], bn[1], an[0], an[1]);
+    const double nyNew = GainAtNyquist(gain, bn[0], bn[1], an[0], an[1]);
+
+    // Step k of the glide is the set in use k samples after the change; it goes to entry n - k.
+    // Each table is filled by a plain loop of its own, which the compiler can vectorise.
+    const double gainOld = Gain;
+    for (int32_t entry = 0; entry < n; ++entry)
+    {
+        const int32_t k = n - entry;
+        TableGain[entry] = gainOld + k * (gain - gainOld) / n;
+    }
+    FillPoleSteps(oldPoles, newPoles, n);
+    for (int32_t entry = 0; entry < n; ++entry)
+    {
+        // The zeros that give this step's section the gain dc at z = 1 and ny at z = -1.
+        const int32_t k = n - entry;
+        const double dc = dcOld + k * (dcNew - dcOld) / n;
+        const double ny = nyOld + k * (nyNew - nyOld) / n;
+        const double a1 = TableA1[entry];
+        const double a2 = TableA2[entry];
+        const double g = TableGain[entry];
+        TableB1[entry] = ((dc + ny) * a1 + (dc - ny) * (1.0 + a2)) / (2.0 * g);
+        TableB2[entry] = ((dc - ny) * a1 + (dc + ny) * (1.0 + a2)) / (2.0 * g) - 1.0;
+    }
+
+    // The last step is the exact target, free of the rounding of the paths above.
+    TableB1[0] = bn[0];
+    TableB2[0] = bn[1];
+    TableA1[0] = an[0];
+    TableA2[0] = an[1];
+    TableGain[0] = gain;
+    Index = n - 1;
+}
+
+// Poles of every glide step: straight lines between like pairs; between a real and a complex pair
+// the path runs through the double pole at the real pair's midpoint in two halves, the first of
+// n / 2 steps, so the glide never jumps at the half-way point.
+void IIR_DynamicSOS::FillPoleSteps(const PolePair& o, const PolePair& p, int32_t n) noexcept
+{
+    const int32_t h = n / 2;
+    const int32_t rest = n - h;
+    // Entries n - k for k in [kFirst, kLast], as a complex pair or as two real poles.
+    auto complexSteps = [&](int32_t kFirst, int32_t kLast, auto re, auto im) {
+        for (int32_t entry = n - kLast; entry <= n - kFirst; ++entry)
+        {
+            const int32_t k = n - entry;
+            const double r = re(k);
+            const double i = im(k);
+            TableA1[entry] = -2.0 * r;
+            TableA2[entry] = r * r + i * i;
+        }
+    };
+    auto realSteps = [&](int32_t kFirst, int32_t kLast, auto first, auto second) {
+        for (int32_t entry = n - kLast; entry <= n - kFirst; ++entry)
+        {
+            const int32_t k = n - entry;
+            const double q1 = first(k);
+            const double q2 = second(k);
+            TableA1[entry] = -(q1 + q2);
+            TableA2[entry] = q1 * q2;
+        }
+    };
+
+    if (o.complex && p.complex)
+        complexSteps(1, n, [&](int32_t k) { return o.re + k * (p.re - o.re) / n; },
+                     [&](int32_t k) { return o.im + k * (p.im - o.im) / n; });
+    else if (!o.complex && !p.complex)
+        realSteps(1, n, [&](int32_t k) { return o.p1 + k * (p.p1 - o.p1) / n; },
+                  [&](int32_t k) { return o.p2 + k * (p.p2 - o.p2) / n; });
+    else if (!o.complex)
+    {
+        realSteps(1, h, [&](int32_t k) { return o.p1 + k * (o.mid - o.p1) / h; },
+                  [&](int32_t k) { return o.p2 + k * (o.mid - o.p2) / h; });
+        complexSteps(h + 1, n, [&](int32_t k) { return o.mid + (k - h) * (p.re - o.mid) / rest; },
+                     [&](int32_t k) { return (k - h) * p.im / rest; });
+    }
+    else
+    {
+        complexSteps(1, h, [&](int32_t k) { return o.re + k * (p.mid - o.re) / h; },
+                     [&](int32_t k) { return o.im - k * o.im / h; });
+        realSteps(h + 1, n, [&](int32_t k) { return p.mid + (k - h) * (p.p1 - p.mid) / rest; },
+                  [&](int32_t k) { return p.mid + (k - h) * (p.p2 - p.mid) / rest; });
+    }
+}
+
+void IIR_DynamicSOS::Flush() noexcept
+{
+    X1 = 0.0;
+    X2 = 0.0;
+    Y1 = 0.0;
+    Y2 = 0.0;
+}
+
+bool IIR_DynamicSOS::HasSameCoefficientsAs(const IIR_DynamicSOS& other) const noexcept
+{
+    return B1 == other.B1 && B2 == other.B2 && A1 == other.A1 && A2 == other.A2 && Gain == other.Gain
+           && Index == other.Index && Steps == other.Steps;
+}
+
+void IIR_DynamicSOS::CopyCoefficientsFrom(const IIR_DynamicSOS& other) noexcept
+{
+    B1 = other.B1;
+    B2 = other.B2;
+    A1 = other.A1;
+    A2 = other.A2;
+    Gain = other.Gain;
+    Index = other.Index;
+    Steps = other.Steps;
+    // Only the steps still to come matter.
+    const auto pending = static_cast<std::size_t>(Index + 1);
+    std::copy_n(other.TableB1.begin(), pending, TableB1.begin());
+    std::copy_n(other.TableB2.begin(), pending, TableB2.begin());
+    std::copy_n(other.TableA1.begin(), pending, TableA1.begin());
+    std::copy_n(other.TableA2.begin(), pending, TableA2.begin());
+    std::copy_n(other.TableGain.begin(), pending, TableGain.begin());
+}
+
+bool IIR_DynamicSOS::IsFinite() const noexcept
+{
+    return std::isfinite(X1) && std::isfinite(X2) && std::isfinite(Y1) && std::isfinite(Y2)
+           && std::isfinite(B1) && std::isfinite(B2) && std::isfinite(A1) && std::isfinite(A2)
+           && std::isfinite(Gain);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+// Small numeric guards shared by the signal path and the skin. All are pure functions.
+
+// Adding and removing a tiny offset flushes values far below it to +0, so recursive states decay
+// into exact zeros instead of slow denormals. The guard is the double rounding itself: the sum and
+// the difference must each round in the argument's own precision (never merged or widened), which
+// holds as long as the code is not built with -ffast-math or -fassociative-math.
+inline float kill_denormal(float x) noexcept
+{
+    constexpr float offset = 1e-18f;
+    const float raised = x + offset;
+    return raised - offset;
+}
+
+inline double kill_denormal(double x) noexcept
+{
+    constexpr double offset = 1e-18;
+    const double raised = x + offset;
+    return raised - offset;
+}
+
+// Envelopes and gains below 1e-10 (-200 dB) count as silence: they become +0 whatever their sign.
+// NaN and infinities pass unchanged.
+inline float kill_FAmINF(float x) noexcept
+{
+    return std::fabs(x) < 1e-10f ? 0.0f : x;
+}
+
+// Nearest whole number with halves rounded upward; the sum and the floor stay in float.
+inline float FARound(float x) noexcept
+{
+    return std::floor(x + 0.5f);
+}
+
+inline void ZeroMemory(void* p, std::size_t n) noexcept
+{
+    if (n != 0)
+        std::memset(p, 0, n);
+}
+
+// Coefficient of a one-pole smoother that covers 10 % to 90 % of a step in about `ms` milliseconds
+// (2.2 time constants). A time of 0 or below, or not a number, gives 1: an immediate response.
+// A sample rate of exactly 0 is taken as 48000 Hz.
+inline float OnePoleCoefficient(float ms, float sampleRate) noexcept
+{
+    const float period = sampleRate == 0.0f ? 1.0f / 48000.0f : 1.0f / sampleRate;
+    if (!(ms > 0.0f))
+        return 1.0f;
+    const float exponent = (-2.2f * period) / (ms / 1000.0f);
+    return 1.0f - std::exp(exponent);
+}
