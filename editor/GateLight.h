@@ -1,11 +1,24 @@
 #pragma once
 
-// Placeholder: the class body comes with the editor; its embedded pictures are declared here
-// already so that the picture units compile.
+#include <juce_gui_basics/juce_gui_basics.h>
 
-class GateLight
+// The gate light: a lit LED with its glow, 53 x 53 pixels. It knows nothing of the gain; its owner
+// dims it through the component alpha.
+class GateLight : public juce::Component
 {
 public:
+    GateLight();
+    ~GateLight() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
     static const char* led_on_glow_png;
     static const int led_on_glow_pngSize;
+
+private:
+    float Opacity = 1.0f;
+    juce::Image LedImage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GateLight)
 };

@@ -1,0 +1,36 @@
+# Registers a GoogleTest executable's tests with CTest.
+#
+#   unspiller_discover_tests(<target> LABELS <label>... [ON_DISPLAY] [TIMEOUT <seconds>])
+#
+# LABELS: the suite's name, plus "thread" or "address" to run the tests in that checking build as
+# well (the target then joins check_thread or check_address). ON_DISPLAY lists the tests when ctest
+# runs rather than at build time, for programs that need the X display the test command provides.
+#
+# A list of labels does not survive gtest_discover_tests' PROPERTIES (each label would become a
+# property name of its own), so they are set by a script that CTest runs after the discovery.
+function(unspiller_discover_tests target)
+    cmake_parse_arguments(ARG "ON_DISPLAY" "TIMEOUT" "LABELS" ${ARGN})
+
+    set(options TEST_LIST ${target}_tests DISCOVERY_TIMEOUT 120)
+    if(ARG_ON_DISPLAY)
+        list(APPEND options DISCOVERY_MODE PRE_TEST)
+    endif()
+    gtest_discover_tests(${target} ${options})
+
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    set(timeout "")
+    if(ARG_TIMEOUT)
+        set(timeout " TIMEOUT ${ARG_TIMEOUT}")
+    endif()
+    file(WRITE "${script}"
+        "if(${target}_tests)\n"
+        "  set_tests_properties(\${${target}_tests} PROPERTIES LABELS \"${ARG_LABELS}\"${timeout})\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+
+    foreach(sanitizer thread address)
+        if(sanitizer IN_LIST ARG_LABELS)
+            add_dependencies(check_${sanitizer} ${target})
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,492 @@
+#include "AldercottUnspillerAudioProcessor.h"
+
+#include "DeliverableConfiguration.h"
+#include "PluginEditor_Skeuomorphic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+
+namespace
+{
+// The one program; also the parameters' default values.
+constexpr float UnspillerPresets[NumUnspillerParameters] = {
+    0.0f, 0.42708501f, 0.55f, 0.76018602f, 0.6f, 0.7f, 0.19858f, 0.40079501f, 0.0f, 0.0f, 1.0f,
+};
+
+const juce::String UnspillerPresetNames[] = {"Default"};
+
+const char* const ParameterNames[NumUnspillerParameters] = {
+    "Master Bypass", "Fundamental", "Bandwidth", "Threshold", "Knee",           "Range",
+    "Release",       "Reduction",   "Audition",  "External (3+4)", "Knee Type",
+};
+
+// The text of each switch when on and when off, by parameter index; empty for the others.
+struct SwitchTexts
+{
+    const char* On;
+    const char* Off;
+};
+
+const SwitchTexts SwitchTextTable[NumUnspillerParameters] = {
+    {"Bypassed", "Enabled"}, {}, {}, {}, {}, {}, {}, {}, {"On", "Off"}, {"Using Ext.", "Off"}, {"Soft", "Hard"},
+};
+
+// The older saved list has no Knee and no Knee Type: its nine values land on these indices.
+constexpr int LegacyStateIndices[] = {
+    MasterBypassIndex, FundamentalIndex, BandwidthIndex, ThresholdIndex, RangeIndex,
+    ReleaseIndex,      ReductionIndex,   AuditionIndex,  ExternalIndex,
+};
+constexpr int NumLegacyStateValues = static_cast<int>(std::size(LegacyStateIndices));
+
+// How the inputs divide into processed channels and key channels after them.
+struct ChannelSplit
+{
+    int32_t Main;
+    int32_t Ext;
+    int32_t MinOutputs;
+};
+
+// By input count (1 to 4) and External (3+4) off or on. A third input is never used.
+constexpr ChannelSplit ChannelSplits[4][2] = {
+    {{1, 0, 1}, {1, 0, 1}},
+    {{2, 0, 2}, {1, 1, 1}},
+    {{2, 0, 2}, {1, 1, 1}},
+    {{2, 0, 2}, {2, 2, 2}},
+};
+
+// Far more elements than any saved state of ours holds (four), far fewer than nest deep enough to
+// exhaust a host thread's stack in the XML reader.
+constexpr std::ptrdiff_t MaxMarkupCharactersInState = 256;
+
+// JUCE's XML reader trusts what it reads, and two kinds of corrupt block would crash it: text that
+// is not well-formed UTF-8 (a multi-byte character cut short makes it read past the end of its
+// copy) and elements nested thousands deep (it descends one call per level). No state of ours is
+// either. The layout is copyXmlToBinary's: a magic number, the text's length, the text.
+bool IsSafeForXmlReader(const char* bytes, int sizeInBytes) noexcept
+{
+    // Every element needs a '<' of its own.
+    if (std::count(bytes, bytes + sizeInBytes, '<') > MaxMarkupCharactersInState)
+        return false;
+    if (sizeInBytes <= 8)
+        return true; // too short to hold any text
+    const int length = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    return length <= 0 || juce::CharPointer_UTF8::isValidString(bytes + 8, std::min(sizeInBytes - 8, length));
+}
+
+// A host that processes before announcing its rate reports 0. The core's filters designed at 0 Hz
+// or at a rate that is not a number would output NaN for ever, so such a rate is ignored.
+bool IsUsableSampleRate(double rate) noexcept
+{
+    return rate > 0.0 && rate <= std::numeric_limits<float>::max() && static_cast<float>(rate) > 0.0f;
+}
+
+juce::String WholeHertz(float hz)
+{
+    return juce::String(static_cast<int>(std::floor(hz))) + " Hz";
+}
+
+// The widest of the deliverable's channel configurations. Four inputs are the processed pair and
+// the key pair; hosts see them as L, R, C, LFE.
+juce::AudioChannelSet InputChannelSet(int numChannels)
+{
+    using Set = juce::AudioChannelSet;
+    if (numChannels == 4)
+        return Set::channelSetWithChannels({Set::left, Set::right, Set::centre, Set::LFE});
+    return Set::canonicalChannelSet(numChannels);
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties AldercottUnspillerAudioProcessor::DeliverableBuses()
+{
+    const ChannelPair widest = GetDeliverableConfiguration().channelConfigurations[0];
+    BusesProperties buses;
+    if (widest.inputs > 0)
+        buses = buses.withInput("Input", InputChannelSet(widest.inputs), true);
+    if (widest.outputs > 0)
+        buses = buses.withOutput("Output", juce::AudioChannelSet::canonicalChannelSet(widest.outputs), true);
+    return buses;
+}
+
+AldercottUnspillerAudioProcessor::AldercottUnspillerAudioProcessor()
+    : juce::AudioProcessor(DeliverableBuses())
+{
+    // InternalParam starts at the core's own defaults (48 kHz, 2 channels).
+    CurrentProgram = 0;
+    UserParams[MasterBypassIndex].store(0.0f, std::memory_order_relaxed);
+    UserParams[ExternalIndex].store(0.0f, std::memory_order_relaxed);
+    UserParams[KneeTypeIndex].store(0.0f, std::memory_order_relaxed);
+    UpdateFromInternal(true);
+
+    setLatencySamples(DSP.GetLatencySamples());
+
+    NumInputs.store(InternalParam.NumChannels, std::memory_order_relaxed);
+    NumOutputs.store(std::min(InternalParam.NumChannels, int32_t{2}), std::memory_order_relaxed);
+    DistributeChannels();
+
+    // Knee is already 0.6 when Knee Type turns soft, so loading the program notifies nobody.
+    for (int index = 0; index < NumUnspillerParameters; ++index)
+        setParameter(index, UnspillerPresets[index]);
+
+    // The program's values reach the core with the first processed block.
+    CurrentProgram = 0;
+    ParamChanged.store(true, std::memory_order_release);
+    UIUpdateFlag.store(true, std::memory_order_release);
+}
+
+AldercottUnspillerAudioProcessor::~AldercottUnspillerAudioProcessor() = default;
+
+const juce::String AldercottUnspillerAudioProcessor::getName() const
+{
+    return GetDeliverableConfiguration().pluginName;
+}
+
+//==============================================================================
+// Audio path
+
+bool AldercottUnspillerAudioProcessor::DistributeChannels() noexcept
+{
+    const int32_t inputs = NumInputs.load(std::memory_order_relaxed);
+    const int32_t outputs = NumOutputs.load(std::memory_order_relaxed);
+    if (inputs <= 0 || inputs > 4 || outputs <= 0)
+        return false;
+
+    const bool external = IsSwitchOn(UserParams[ExternalIndex].load(std::memory_order_relaxed));
+    const ChannelSplit& split = ChannelSplits[inputs - 1][external ? 1 : 0];
+    NumMainChannels.store(split.Main, std::memory_order_relaxed);
+    NumExtChannels.store(split.Ext, std::memory_order_relaxed);
+    return outputs >= split.MinOutputs;
+}
+
+void AldercottUnspillerAudioProcessor::prepareToPlay(double sampleRate, int /*samplesPerBlock*/)
+{
+    // Only a new rate resets the core: the same rate again keeps the audio in the delay lines.
+    if (IsUsableSampleRate(sampleRate) && sampleRate != static_cast<double>(InternalParam.SampleRate))
+    {
+        InternalParam.SampleRate = static_cast<float>(sampleRate);
+        DSP.setSampleRate(InternalParam.SampleRate);
+        setLatencySamples(DSP.GetLatencySamples());
+    }
+
+    NumInputs.store(getTotalNumInputChannels(), std::memory_order_relaxed);
+    NumOutputs.store(getTotalNumOutputChannels(), std::memory_order_relaxed);
+    DistributeChannels();
+}
+
+void AldercottUnspillerAudioProcessor::releaseResources() {}
+
+void AldercottUnspillerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& /*midi*/)
+{
+    const int32_t numInputs = getTotalNumInputChannels();
+    const int32_t numOutputs = getTotalNumOutputChannels();
+    NumInputs.store(numInputs, std::memory_order_relaxed);
+    NumOutputs.store(numOutputs, std::memory_order_relaxed);
+
+    // A layout we cannot split, or a buffer without the channels the split needs, passes untouched.
+    if (!DistributeChannels())
+        return;
+    const int32_t numMain = NumMainChannels.load(std::memory_order_relaxed);
+    const int32_t numExt = NumExtChannels.load(std::memory_order_relaxed);
+    if (buffer.getNumChannels() < numMain + numExt)
+        return;
+
+    // A single input has no key to offer: switch External off and tell the host.
+    if (IsSwitchOn(UserParams[ExternalIndex].load(std::memory_order_relaxed))
+        && (numInputs < numMain + numExt || numInputs <= 1))
+        setParameterNotifyingHost(ExternalIndex, 0.0f);
+
+    const double hostRate = getSampleRate();
+    const bool rateChanged =
+        IsUsableSampleRate(hostRate) && hostRate != static_cast<double>(InternalParam.SampleRate);
+    if (rateChanged || numMain != InternalParam.NumChannels)
+    {
+        if (rateChanged)
+            InternalParam.SampleRate = static_cast<float>(hostRate);
+        InternalParam.NumChannels = numMain;
+        DSP.SetParam(InternalParam);
+        setLatencySamples(DSP.GetLatencySamples());
+    }
+
+    // Lowered before the values are read: a change stored meanwhile raises it again for the next block.
+    if (ParamChanged.exchange(false, std::memory_order_acquire))
+        HandOverParameters();
+
+    const int numSamples = buffer.getNumSamples();
+    if (IsSwitchOn(UserParams[MasterBypassIndex].load(std::memory_order_relaxed)))
+    {
+        DSP.Flush();
+    }
+    else if (numSamples > 0)
+    {
+        // The core only writes through these pointers; it never reseats them.
+        float** channels = const_cast<float**>(buffer.getArrayOfWritePointers());
+        DSP.Process(numSamples, channels, numExt > 0 ? channels + numMain : nullptr);
+    }
+
+    // Outputs beyond the processed channels carry nothing, also while bypassed.
+    const int lastOutput = std::min(numOutputs, buffer.getNumChannels());
+    for (int channel = numMain; channel < lastOutput; ++channel)
+        buffer.clear(channel, 0, numSamples);
+}
+
+void AldercottUnspillerAudioProcessor::HandOverParameters()
+{
+    const auto value = [this](int index) { return UserParams[index].load(std::memory_order_relaxed); };
+    const auto real = [&value](int index) { return NormalisedToRealUnits(index, value(index)); };
+
+    InternalParam.Fundamental = real(FundamentalIndex);
+    InternalParam.Bandwidth = real(BandwidthIndex);
+    InternalParam.Threshold = real(ThresholdIndex);
+    InternalParam.Knee = real(KneeIndex);
+    InternalParam.SoftKnee = IsSwitchOn(value(KneeTypeIndex));
+    InternalParam.ShelfFreq = real(RangeIndex);
+    InternalParam.Release = real(ReleaseIndex);
+    InternalParam.Reduction = real(ReductionIndex);
+    InternalParam.Audition = IsSwitchOn(value(AuditionIndex));
+    DSP.SetParam(InternalParam);
+}
+
+const juce::String AldercottUnspillerAudioProcessor::getInputChannelName(int index) const
+{
+    const int32_t numMain = NumMainChannels.load(std::memory_order_relaxed);
+    const int32_t numExt = NumExtChannels.load(std::memory_order_relaxed);
+    if (index < numMain)
+        return "In " + juce::String(index + 1);
+    if (index < numMain + numExt)
+        return "Ext " + juce::String(index - numMain + 1);
+    return "Not Used";
+}
+
+const juce::String AldercottUnspillerAudioProcessor::getOutputChannelName(int index) const
+{
+    if (index < NumMainChannels.load(std::memory_order_relaxed))
+        return "Out " + juce::String(index + 1);
+    return "Not Used";
+}
+
+bool AldercottUnspillerAudioProcessor::isInputChannelStereoPair(int) const
+{
+    return true;
+}
+
+bool AldercottUnspillerAudioProcessor::isOutputChannelStereoPair(int) const
+{
+    return true;
+}
+
+bool AldercottUnspillerAudioProcessor::silenceInProducesSilenceOut() const
+{
+    return false;
+}
+
+double AldercottUnspillerAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool AldercottUnspillerAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool AldercottUnspillerAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+//==============================================================================
+// Parameters
+
+int AldercottUnspillerAudioProcessor::getNumParameters()
+{
+    return NumUnspillerParameters;
+}
+
+const juce::String AldercottUnspillerAudioProcessor::getParameterName(int index)
+{
+    if (!juce::isPositiveAndBelow(index, NumUnspillerParameters))
+        return {};
+    return ParameterNames[index];
+}
+
+float AldercottUnspillerAudioProcessor::getParameter(int index)
+{
+    if (!juce::isPositiveAndBelow(index, NumUnspillerParameters))
+        return 0.0f;
+    return UserParams[index].load(std::memory_order_relaxed);
+}
+
+float AldercottUnspillerAudioProcessor::getParameterDefaultValue(int index)
+{
+    if (!juce::isPositiveAndBelow(index, NumUnspillerParameters))
+        return 0.0f;
+    return UnspillerPresets[index];
+}
+
+const juce::String AldercottUnspillerAudioProcessor::getParameterText(int index)
+{
+    if (!juce::isPositiveAndBelow(index, NumUnspillerParameters))
+        return {};
+
+    const float p = UserParams[index].load(std::memory_order_relaxed);
+    const SwitchTexts& texts = SwitchTextTable[index];
+    if (texts.On != nullptr)
+        return IsSwitchOn(p) ? texts.On : texts.Off;
+
+    const float value = NormalisedToRealUnits(index, p);
+    switch (index)
+    {
+        case FundamentalIndex:
+            return WholeHertz(value);
+        case BandwidthIndex:
+            return "Q = " + juce::String(value, 2);
+        case ThresholdIndex:
+            return juce::String(value, 1) + " dB";
+        case KneeIndex:
+            if (!IsSwitchOn(UserParams[KneeTypeIndex].load(std::memory_order_relaxed)))
+                return "Hard";
+            return juce::String(value, 1) + " dB";
+        case RangeIndex:
+            return value < 1000.0f ? WholeHertz(value) : juce::String(value / 1000.0f, 3) + " kHz";
+        case ReleaseIndex:
+            return juce::String(value, 1) + " mS";
+        case ReductionIndex:
+            // Shown as the attenuation, without its sign. 0 - D rather than -D: at no reduction
+            // the negation would give -0, which juce::String writes as "-0.0".
+            return juce::String(0.0f - value, 1) + " dB";
+        default:
+            return {};
+    }
+}
+
+void AldercottUnspillerAudioProcessor::setParameter(int index, float value)
+{
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(NumUnspillerParameters))
+        return;
+
+    // Stored as given; the mappings clamp.
+    UserParams[index].store(value, std::memory_order_relaxed);
+
+    // The audio path reads these two at every block, so nothing needs handing over.
+    if (index == MasterBypassIndex || index == ExternalIndex)
+    {
+        UIUpdateFlag.store(true, std::memory_order_release);
+        return;
+    }
+
+    // Choosing the soft knee never leaves a knee of 0 dB.
+    if (index == KneeTypeIndex && IsSwitchOn(value) && UserParams[KneeIndex].load(std::memory_order_relaxed) == 0.0f)
+        setParameterNotifyingHost(KneeIndex, 0.6f);
+
+    ParamChanged.store(true, std::memory_order_release);
+    UIUpdateFlag.store(true, std::memory_order_release);
+}
+
+void AldercottUnspillerAudioProcessor::UpdateFromInternal(bool fromCore)
+{
+    if (fromCore)
+        InternalParam = DSP.CoreParam;
+
+    const std::pair<int, float> continuous[] = {
+        {FundamentalIndex, InternalParam.Fundamental}, {BandwidthIndex, InternalParam.Bandwidth},
+        {ThresholdIndex, InternalParam.Threshold},     {KneeIndex, InternalParam.Knee},
+        {RangeIndex, InternalParam.ShelfFreq},         {ReleaseIndex, InternalParam.Release},
+        {ReductionIndex, InternalParam.Reduction},
+    };
+    for (const auto& [index, real] : continuous)
+        UserParams[index].store(RealUnitsToNormalised(index, real), std::memory_order_relaxed);
+
+    UserParams[AuditionIndex].store(InternalParam.Audition ? 1.0f : 0.0f, std::memory_order_relaxed);
+    UserParams[KneeTypeIndex].store(InternalParam.SoftKnee ? 1.0f : 0.0f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+// Programs: one, fixed.
+
+int AldercottUnspillerAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int AldercottUnspillerAudioProcessor::getCurrentProgram()
+{
+    return CurrentProgram;
+}
+
+void AldercottUnspillerAudioProcessor::setCurrentProgram(int) {}
+
+const juce::String AldercottUnspillerAudioProcessor::getProgramName(int index)
+{
+    return index == 0 ? UnspillerPresetNames[0] : juce::String("invalid");
+}
+
+void AldercottUnspillerAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+//==============================================================================
+// State
+
+void AldercottUnspillerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    float values[NumUnspillerParameters];
+    for (int index = 0; index < NumUnspillerParameters; ++index)
+        values[index] = getParameter(index);
+
+    juce::XmlElement root("Root");
+    root.createNewChildElement("AllUserParam")->addTextElement(FloatArrayToString(values, NumUnspillerParameters));
+    copyXmlToBinary(root, destData);
+}
+
+void AldercottUnspillerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || !IsSafeForXmlReader(static_cast<const char*>(data), sizeInBytes))
+        return;
+
+    const std::unique_ptr<juce::XmlElement> xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    for (const juce::XmlElement* child : xml->getChildWithTagNameIterator("AllUserParam"))
+    {
+        float values[NumUnspillerParameters] = {};
+        const int count = StringToFloatArray(child->getAllSubText(), values, NumUnspillerParameters);
+
+        if (count == NumUnspillerParameters)
+        {
+            for (int index = 0; index < NumUnspillerParameters; ++index)
+                setParameter(index, values[index]);
+        }
+        else if (count == NumLegacyStateValues)
+        {
+            setParameter(KneeIndex, 0.0f);
+            setParameter(KneeTypeIndex, 0.0f);
+            for (int i = 0; i < NumLegacyStateValues; ++i)
+                setParameter(LegacyStateIndices[i], values[i]);
+        }
+    }
+
+    UIUpdateFlag.store(true, std::memory_order_release);
+}
+
+//==============================================================================
+
+bool AldercottUnspillerAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+juce::AudioProcessorEditor* AldercottUnspillerAudioProcessor::createEditor()
+{
+    return new PluginEditor_Skeuomorphic(this);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+// The entry of every plug-in wrapper: one processor per plug-in instance, owned by the wrapper.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AldercottUnspillerAudioProcessor();
+}

@@ -1,0 +1,88 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace GuiTest
+{
+void OnMessageThread(const std::function<void()>& fn)
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        fn();
+        return;
+    }
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync([&] {
+        fn();
+        done.signal();
+    });
+    done.wait();
+}
+
+void Settle()
+{
+    OnMessageThread([] {});
+}
+
+juce::Image Snapshot(juce::Component& component)
+{
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+bool SamePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB())
+                return false;
+    return true;
+}
+
+PngData KeepAsPng(const juce::Image& image)
+{
+    static std::deque<std::vector<char>> kept;
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+    const auto* bytes = static_cast<const char*>(stream.getData());
+    kept.emplace_back(bytes, bytes + stream.getDataSize());
+    return { kept.back().data(), static_cast<int>(kept.back().size()) };
+}
+
+void ClickAt(juce::Component& onDesktop, juce::Point<int> point)
+{
+    auto* peer = onDesktop.getPeer();
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "a click needs the component on the desktop";
+        return;
+    }
+    const auto position = point.toFloat();
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto when = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent(source, position, juce::ModifierKeys::leftButtonModifier,
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, when);
+    peer->handleMouseEvent(source, position, juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, when);
+}
+
+ShownOnDesktop::ShownOnDesktop(juce::Component& c) : component(c)
+{
+    component.setVisible(true);
+    component.addToDesktop(0);
+}
+
+ShownOnDesktop::~ShownOnDesktop()
+{
+    component.removeFromDesktop();
+}
+} // namespace GuiTest
