@@ -1,19 +1,27 @@
 # Registers a GoogleTest executable's tests with CTest.
 #
-#   unspiller_discover_tests(<target> LABELS <label>... [ON_DISPLAY] [TIMEOUT <seconds>])
+#   unspiller_discover_tests(<target> LABELS <label>... [ON_DISPLAY] [TIMEOUT <seconds>]
+#                            [FILTER <gtest filter>] [FAIL_REGEX <regular expression>])
 #
 # LABELS: the suite's name, plus "thread" or "address" to run the tests in that checking build as
 # well (the target then joins check_thread or check_address). ON_DISPLAY lists the tests when ctest
 # runs rather than at build time, for programs that need the X display the test command provides.
+# FAIL_REGEX fails a test whose output matches, even when the program itself passed it.
 #
 # A list of labels does not survive gtest_discover_tests' PROPERTIES (each label would become a
 # property name of its own), so they are set by a script that CTest runs after the discovery.
 function(unspiller_discover_tests target)
-    cmake_parse_arguments(ARG "ON_DISPLAY" "TIMEOUT" "LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "ON_DISPLAY" "TIMEOUT;FILTER;FAIL_REGEX" "LABELS" ${ARGN})
 
     set(options TEST_LIST ${target}_tests DISCOVERY_TIMEOUT 120)
     if(ARG_ON_DISPLAY)
         list(APPEND options DISCOVERY_MODE PRE_TEST)
+    endif()
+    if(ARG_FILTER)
+        list(APPEND options TEST_FILTER "${ARG_FILTER}")
+    endif()
+    if(ARG_FAIL_REGEX)
+        list(APPEND options PROPERTIES FAIL_REGULAR_EXPRESSION "${ARG_FAIL_REGEX}")
     endif()
     gtest_discover_tests(${target} ${options})
 

@@ -106,9 +106,9 @@ juce::AudioProcessor::BusesProperties AldercottUnspillerAudioProcessor::Delivera
     const ChannelPair widest = GetDeliverableConfiguration().channelConfigurations[0];
     BusesProperties buses;
     if (widest.inputs > 0)
-        buses = buses.withInput("Input", InputChannelSet(widest.inputs), true);
+        buses = buses.withInput("Audio Input", InputChannelSet(widest.inputs), true);
     if (widest.outputs > 0)
-        buses = buses.withOutput("Output", juce::AudioChannelSet::canonicalChannelSet(widest.outputs), true);
+        buses = buses.withOutput("Audio Output", juce::AudioChannelSet::canonicalChannelSet(widest.outputs), true);
     return buses;
 }
 

@@ -23,9 +23,13 @@ TEST(ProcessorConcurrency, BlocksRunWhileOtherThreadsChangeAndReadParameters)
     processor.getStateInformation(state);
 
     std::atomic<bool> done{false};
+    std::atomic<int> started{0};
     std::atomic<int> refreshes{0};
 
+    // The blocks start once every other thread runs, so that each of them meets the audio.
     std::thread audio([&] {
+        while (started.load() < 3)
+            std::this_thread::yield();
         juce::AudioBuffer<float> buffer(2, 64);
         for (int block = 0; block < NumBlocks; ++block)
         {
@@ -40,6 +44,7 @@ TEST(ProcessorConcurrency, BlocksRunWhileOtherThreadsChangeAndReadParameters)
     // changes make the core rebuild its channels on the audio thread.
     std::thread automation([&] {
         juce::Random random(1);
+        ++started;
         while (!done)
         {
             const int index = random.nextInt(11);
@@ -49,6 +54,7 @@ TEST(ProcessorConcurrency, BlocksRunWhileOtherThreadsChangeAndReadParameters)
 
     // Project save and load.
     std::thread stateLoader([&] {
+        ++started;
         while (!done)
         {
             juce::MemoryBlock saved;
@@ -61,7 +67,8 @@ TEST(ProcessorConcurrency, BlocksRunWhileOtherThreadsChangeAndReadParameters)
     // The editor's timer: the gate light, and on a raised flag every control and text.
     std::thread editor([&] {
         juce::Random random(2);
-        while (!done)
+        ++started;
+        do
         {
             const float opacity = (1.0f - processor.DSP.GetUnspillerRatio()) * processor.getParameter(ReductionIndex);
             juce::ignoreUnused(opacity);
@@ -74,7 +81,7 @@ TEST(ProcessorConcurrency, BlocksRunWhileOtherThreadsChangeAndReadParameters)
                 ++refreshes;
             }
             processor.setParameterNotifyingHost(random.nextInt({1, 8}), random.nextFloat());
-        }
+        } while (!done);
     });
 
     audio.join();

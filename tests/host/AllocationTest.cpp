@@ -1,0 +1,80 @@
+#include "AllocationCounter.h"
+#include "HostedPluginTest.h"
+
+#include <atomic>
+#include <thread>
+
+using Allocation = HostedPluginTest;
+
+// Steady processing (no change of parameter, layout or External) allocates nothing on the audio
+// thread: an allocation there can wait on a lock inside the allocator and drop out the audio.
+TEST_P(Allocation, SteadyProcessingAllocatesNothingOnTheAudioThread)
+{
+    for (const auto blockSize : { 1, 64, 512 })
+    {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << blockSize);
+        auto plugin = LoadPrepared(48000.0, blockSize);
+        ASSERT_NE(plugin, nullptr);
+
+        long allocations = -1;
+        juce::String fault;
+        const int steadyBlocks = 200;
+
+        std::thread audio([&] {
+            BlockRunner runner(*plugin, blockSize);
+            DrumLikeSignal drum(48000.0);
+
+            // The first blocks take the parameters and the layout and may set things up.
+            fault = runner.ProcessBlocks(drum, 20, blockSize);
+
+            const AllocationCounter counter;
+            fault += runner.ProcessBlocks(drum, steadyBlocks, blockSize);
+            allocations = counter.Count();
+        });
+        audio.join();
+
+        // JUCE 7.0.5's VST3 wrapper copies its channel mapping of every input bus by value at every
+        // block (a vector inside), before the processor runs; that one allocation per input bus and
+        // block is the framework's, not the product's.
+        const long frameworkAllocations = GetParam().formatName == "VST3"
+                                              ? (long) steadyBlocks * plugin->getBusCount(true)
+                                              : 0;
+        EXPECT_EQ(fault, "");
+        EXPECT_LE(allocations, frameworkAllocations);
+    }
+}
+
+INSTANTIATE_FOR_EVERY_BUILT_PLUGIN(Allocation);
+
+namespace
+{
+// Stops the compiler from leaving out an allocation whose memory is never used.
+void KeepAllocation(void* p)
+{
+    asm volatile("" : : "g"(p) : "memory");
+}
+} // namespace
+
+// The measurement itself: allocations through the C++ library's operator new and through the C
+// allocator on this thread are seen, and those of other threads are not.
+TEST(AllocationCounter, SeesThisThreadsAllocationsOnly)
+{
+    std::atomic<bool> allocateNow{ false };
+    std::thread elsewhere([&] {
+        while (! allocateNow.load())
+            std::this_thread::yield();
+
+        auto value = std::make_unique<int>(1);
+    });
+
+    const AllocationCounter counter;
+    auto viaNew = std::make_unique<std::vector<double>>(100);
+    juce::HeapBlock<float> viaMalloc(100);
+    KeepAllocation(viaNew.get());
+    KeepAllocation(viaNew->data());
+    KeepAllocation(viaMalloc.get());
+    allocateNow.store(true);
+    elsewhere.join();
+
+    EXPECT_EQ(counter.Count(), 3 /* the vector, its storage, the heap block */);
+}
