@@ -26,7 +26,12 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GuiTest::OnMessageThread([this] { editor = std::make_unique<PluginEditor_Skeuomorphic>(&processor); });
+        // The tests drive the editor's ticks themselves: a running timer could refresh between two
+        // steps of a test and lower the flag it looks at.
+        GuiTest::OnMessageThread([this] {
+            editor = std::make_unique<PluginEditor_Skeuomorphic>(&processor);
+            editor->stopTimer();
+        });
     }
     void TearDown() override
     {

@@ -74,7 +74,7 @@ TEST_P(HostMisbehaviour, UnusableSampleRatesAreIgnored)
         plugin->prepareToPlay(96000.0, 256);
         SettleAfterPreparing();
         EXPECT_EQ(runner.ProcessBlocks(drum, 50, 256), "") << "back at 96000 Hz";
-        EXPECT_EQ(plugin->getLatencySamples(), latencyAt96k);
+        EXPECT_EQ(LatencyOnceItReads(*plugin, latencyAt96k), latencyAt96k);
     }
 }
 

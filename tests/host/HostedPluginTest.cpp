@@ -73,6 +73,13 @@ void HostedPluginTest::Automate(juce::AudioPluginInstance& plugin, Parameter par
     plugin.processBlock(empty, midi);
 }
 
+int HostedPluginTest::LatencyOnceItReads(juce::AudioPluginInstance& plugin, int expected)
+{
+    for (int waited = 0; plugin.getLatencySamples() != expected && waited < 2000; waited += 10)
+        DispatchMessagesForMilliseconds(10);
+    return plugin.getLatencySamples();
+}
+
 void HostedPluginTest::SettleAfterPreparing()
 {
     // A VST3 plug-in announces a latency changed by its start through a message (restartComponent)

@@ -58,6 +58,10 @@ protected:
     // Lets the host's message loop run long enough for what a plug-in reports after a start.
     static void SettleAfterPreparing();
 
+    // The plug-in's latency once it reads `expected`, or after two seconds of the host's message
+    // loop: on a loaded machine a VST3 plug-in's report of a new latency can take longer to arrive.
+    static int LatencyOnceItReads(juce::AudioPluginInstance& plugin, int expected);
+
     // The host's object for one of the product's parameters.
     static juce::AudioProcessorParameter& HostParameter(juce::AudioPluginInstance& plugin,
                                                         Parameter parameter);

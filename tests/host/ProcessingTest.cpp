@@ -108,8 +108,8 @@ TEST_P(Processing, ReportedLatencyIsTheDelayOfAClick)
                         outputs[c].push_back(runner.Buffer().getSample((int) c, i));
             }
 
-            SettleAfterPreparing();
-            const auto latency = plugin->getLatencySamples();
+            const auto measured = PeakIndex(outputs[0]) - clickAt;
+            const auto latency = LatencyOnceItReads(*plugin, (int) measured);
             EXPECT_GT(latency, 0);
 
             for (size_t c = 0; c < outputs.size(); ++c)
