@@ -7,6 +7,9 @@ elseif(UNSPILLER_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -g -O1)
     add_link_options(-fsanitize=address,undefined)
+    # JUCE's own leak detector, which otherwise runs only in debug builds; its report goes through
+    # the assertion log, which the tests that check for it fail on.
+    add_compile_definitions(JUCE_CHECK_MEMORY_LEAKS=1 JUCE_LOG_ASSERTIONS=1)
 elseif(NOT UNSPILLER_SANITIZER STREQUAL "")
     message(FATAL_ERROR "UNSPILLER_SANITIZER must be thread, address or empty")
 endif()
