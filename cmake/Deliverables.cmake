@@ -305,6 +305,10 @@ function(unspiller_add_plugin_configuration config)
         set(bundle "${UNSPILLER_PLUGINS_DIR}/VST3/${config}.vst3")
         _unspiller_plugin_module(${target} ${config} VST3)
         _unspiller_format_flags(${target} PRIVATE VST3)
+        # VST3 parameter IDs are the parameter indices 0 to 10 (JUCE's own Bypass follows as 11),
+        # as a host replacing the VST 2.4 plug-in maps them; JUCE 7 would hash the index strings.
+        # Sessions store these IDs: never change them.
+        target_compile_definitions(${target} PRIVATE JUCE_FORCE_USE_LEGACY_PARAM_IDS=1)
         set_target_properties(${target} PROPERTIES
             LIBRARY_OUTPUT_DIRECTORY "${bundle}/Contents/${_unspiller_vst3_arch}-linux")
         set_property(GLOBAL APPEND PROPERTY UNSPILLER_VST3_BUNDLES "${bundle}")

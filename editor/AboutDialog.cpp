@@ -4,7 +4,7 @@
 
 AboutDialog::AboutDialog()
     : juce::DocumentWindow("Aldercott Audio Unspiller Info", juce::Colour(0xff202020),
-                           juce::DocumentWindow::closeButton, true)
+                           juce::DocumentWindow::closeButton, false)
 {
     Panel = std::make_unique<AboutAldercottUnspiller>();
     setContentNonOwned(Panel.get(), true);
@@ -19,6 +19,15 @@ AboutDialog::~AboutDialog()
 {
     clearContentComponent();
     Panel.reset();
+}
+
+void AboutDialog::setVisible(bool shouldBeVisible)
+{
+    // The native window is made while still hidden, so it starts out with every flag set above
+    // (always on top, title-bar style) and at the centred position.
+    if (shouldBeVisible && ! isOnDesktop())
+        addToDesktop();
+    juce::DocumentWindow::setVisible(shouldBeVisible);
 }
 
 bool AboutDialog::keyPressed(const juce::KeyPress& key)

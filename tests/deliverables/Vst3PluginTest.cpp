@@ -3,16 +3,20 @@
 
 #include "BuiltPlugins.h"
 #include "DeliverableIdentities.h"
+#include "RawVst3Plugin.h"
 #include "ReferenceProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -51,6 +55,28 @@ Steinberg::IPluginFactory* LoadFactory(const char* path)
 int32_t BigEndianInt(const juce::MemoryBlock& block, size_t offset)
 {
     return static_cast<int32_t>(juce::ByteOrder::bigEndianInt(static_cast<const char*>(block.getData()) + offset));
+}
+
+// The processor's parameter values as a component state stores them: the "AllUserParam" list of
+// the chunk behind the wrapper's header (16 bytes) and the bank header (160 bytes).
+juce::StringArray StoredParameters(const juce::MemoryBlock& state)
+{
+    constexpr size_t chunkStart = 16 + 160;
+    if (state.getSize() <= chunkStart)
+        return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(static_cast<const char*>(state.getData()) + chunkStart,
+                                                            static_cast<int>(state.getSize() - chunkStart));
+    const auto* list = xml != nullptr ? xml->getChildByName("AllUserParam") : nullptr;
+    return list != nullptr ? juce::StringArray::fromTokens(list->getAllSubText(), ",", "") : juce::StringArray {};
+}
+
+// The component's state, as a host saves it into a session.
+juce::MemoryBlock ComponentStateOf(Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    if (component.getState(&stream) != Steinberg::kResultOk)
+        return {};
+    return { stream.getData(), static_cast<size_t>(stream.getSize()) };
 }
 
 class Vst3Plugin : public testing::TestWithParam<BuiltPlugin>
@@ -239,6 +265,87 @@ TEST_P(Vst3Plugin, StateIsABankChunkThatRestores)
     second->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
     EXPECT_EQ(second->getParameters()[1]->getValue(), 0.25f);
     EXPECT_EQ(ComponentState(*second), state);
+}
+
+// Hosts file automation and parameter values in sessions under the parameter IDs, and a host that
+// replaces the VST 2.4 plug-in by this one maps VST 2.4 parameter index N to ID N: the IDs are the
+// indices 0 to 10, and JUCE's own Bypass takes the next one. They can never change again. Read
+// from the edit controller itself, as any host reads them.
+TEST_P(Vst3Plugin, ControllerPublishesTheParameterIndicesAsIds)
+{
+    using Info = Steinberg::Vst::ParameterInfo;
+    struct Published
+    {
+        Steinberg::Vst::ParamID id;
+        const char* title;
+        Steinberg::int32 flags;
+        Steinberg::int32 stepCount; // 0: continuous (the processor declares no steps)
+        float defaultValue;
+    };
+    const Published published[] = {
+        { 0, "Master Bypass", Info::kCanAutomate, 0, 0.0f },
+        { 1, "Fundamental", Info::kCanAutomate, 0, 0.42708501f },
+        { 2, "Bandwidth", Info::kCanAutomate, 0, 0.55f },
+        { 3, "Threshold", Info::kCanAutomate, 0, 0.76018602f },
+        { 4, "Knee", Info::kCanAutomate, 0, 0.6f },
+        { 5, "Range", Info::kCanAutomate, 0, 0.7f },
+        { 6, "Release", Info::kCanAutomate, 0, 0.19858f },
+        { 7, "Reduction", Info::kCanAutomate, 0, 0.40079501f },
+        { 8, "Audition", Info::kCanAutomate, 0, 0.0f },
+        { 9, "External (3+4)", Info::kCanAutomate, 0, 0.0f },
+        { 10, "Knee Type", Info::kCanAutomate, 0, 1.0f },
+        // JUCE's host bypass, apart from the processor's own Master Bypass: a switch.
+        { 11, "Bypass", Info::kCanAutomate | Info::kIsBypass, 1, 0.0f },
+    };
+
+    RawVst3Plugin plugin(GetParam().vst3Binary);
+    ASSERT_TRUE(plugin.IsReady()) << plugin.Error();
+    auto& controller = *plugin.Controller();
+    ASSERT_EQ(controller.getParameterCount(), static_cast<Steinberg::int32>(std::size(published)));
+
+    for (Steinberg::int32 index = 0; index < controller.getParameterCount(); ++index)
+    {
+        const auto& expected = published[index];
+        SCOPED_TRACE(expected.title);
+        Info info {};
+        ASSERT_EQ(controller.getParameterInfo(index, info), Steinberg::kResultOk);
+        EXPECT_EQ(info.id, expected.id);
+        EXPECT_EQ(juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(info.title))),
+                  juce::String(expected.title));
+        EXPECT_EQ(info.flags, expected.flags);
+        EXPECT_EQ(info.stepCount, expected.stepCount);
+        EXPECT_EQ(info.defaultNormalizedValue, static_cast<double>(expected.defaultValue));
+        EXPECT_EQ(info.unitId, Steinberg::Vst::kRootUnitId);
+    }
+}
+
+// Each ID reaches the processor's parameter of that index, and the Bypass ID JUCE's own bypass,
+// which the state's header records while the processor's values stay.
+TEST_P(Vst3Plugin, EachParameterIdReachesThatParameter)
+{
+    RawVst3Plugin plugin(GetParam().vst3Binary);
+    ASSERT_TRUE(plugin.IsReady()) << plugin.Error();
+    auto& controller = *plugin.Controller();
+
+    const auto before = StoredParameters(ComponentStateOf(*plugin.Component()));
+    ASSERT_EQ(before.size(), 11);
+    // Values no parameter has by default; Knee Type's is not 0 while Knee is not 0 either, so the
+    // processor's knee rule leaves Knee alone.
+    const auto valueFor = [](int id) { return static_cast<float>(id + 1) / 20.0f; };
+    for (Steinberg::Vst::ParamID id = 0; id <= 10; ++id)
+        EXPECT_EQ(controller.setParamNormalized(id, valueFor(static_cast<int>(id))), Steinberg::kResultOk) << id;
+
+    auto state = ComponentStateOf(*plugin.Component());
+    const auto after = StoredParameters(state);
+    ASSERT_EQ(after.size(), 11);
+    for (int index = 0; index < 11; ++index)
+        EXPECT_FLOAT_EQ(after[index].getFloatValue(), valueFor(index)) << "parameter " << index;
+    EXPECT_EQ(BigEndianInt(state, 12), 0); // not bypassed by the host
+
+    EXPECT_EQ(controller.setParamNormalized(11, 1.0), Steinberg::kResultOk);
+    state = ComponentStateOf(*plugin.Component());
+    EXPECT_EQ(BigEndianInt(state, 12), 1);
+    EXPECT_EQ(StoredParameters(state), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, Vst3Plugin, testing::ValuesIn(builtPlugins),

@@ -41,13 +41,13 @@ Child* findChild(juce::Component& parent, const juce::String& name)
     return nullptr;
 }
 
-// The info windows on the desktop (each info key builds one, hidden until asked for).
+// The info windows that exist (each info key builds one, hidden and off the desktop until asked
+// for), found among all top-level windows, on the desktop or not.
 inline std::vector<AboutDialog*> infoWindows()
 {
     std::vector<AboutDialog*> windows;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<AboutDialog*>(desktop.getComponent(i)))
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<AboutDialog*>(juce::TopLevelWindow::getTopLevelWindow(i)))
             windows.push_back(window);
     return windows;
 }

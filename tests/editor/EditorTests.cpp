@@ -297,12 +297,36 @@ TEST_F(EditorTest, RaisesTheRefreshFlagWhenOpenedAndTicksEvery25ms)
     });
 }
 
+// A host may create the editor before it has a window, or an X error handler, of its own: the
+// editor, its info window included, brings no window of its own to the desktop until asked.
+TEST_F(EditorTest, CreatingAndDestroyingTheEditorPutsNoWindowOnTheDesktop)
+{
+    GuiTest::OnMessageThread([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        const int windowsBefore = desktop.getNumComponents();
+        const auto infoWindowsBefore = infoWindows().size();
+        {
+            PluginEditor_Skeuomorphic second(&processor);
+            EXPECT_EQ(desktop.getNumComponents(), windowsBefore);
+            ASSERT_EQ(infoWindows().size(), infoWindowsBefore + 1); // built, hidden, off the desktop
+            for (auto* window : infoWindows())
+            {
+                EXPECT_FALSE(window->isOnDesktop());
+                EXPECT_EQ(window->getPeer(), nullptr);
+            }
+        }
+        EXPECT_EQ(desktop.getNumComponents(), windowsBefore);
+        EXPECT_EQ(infoWindows().size(), infoWindowsBefore);
+    });
+}
+
 TEST_F(EditorTest, DestroyingTheEditorRemovesTheInfoWindowEvenWhenOpen)
 {
     GuiTest::OnMessageThread([&] {
-        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
         ASSERT_EQ(infoWindows().size(), 1u);
         infoWindows().front()->setVisible(true);
+        ASSERT_TRUE(infoWindows().front()->isOnDesktop());
+        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
 
         editor.reset();
 

@@ -86,6 +86,45 @@ TEST_F(InfoWindowTest, IsBuiltHiddenCentredAlwaysOnTopFixedInSizeWithACloseButto
     });
 }
 
+// The window gets its native window when the key first shows it, with everything it was built
+// with, and keeps it (and so its place) while hidden.
+TEST_F(InfoWindowTest, JoinsTheDesktopOnlyWhenFirstShownAndStaysOnItWhileHidden)
+{
+    GuiTest::OnMessageThread([&] {
+        auto& w = window();
+        auto& desktop = juce::Desktop::getInstance();
+        EXPECT_FALSE(w.isOnDesktop());
+        EXPECT_EQ(w.getPeer(), nullptr);
+        const auto builtAt = w.getBounds();
+        const int windowsBefore = desktop.getNumComponents();
+
+        clickKey();
+        ASSERT_TRUE(w.isOnDesktop());
+        EXPECT_TRUE(w.isShowing());
+        EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 1);
+        auto* peer = w.getPeer();
+        ASSERT_NE(peer, nullptr);
+        EXPECT_EQ(w.getBounds(), builtAt); // centred as built
+        EXPECT_TRUE(w.isAlwaysOnTop());
+        EXPECT_FALSE(w.isResizable());
+        EXPECT_EQ(w.getName(), "Aldercott Audio Unspiller Info");
+        EXPECT_EQ(peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary, 0);
+        EXPECT_NE(peer->getStyleFlags() & juce::ComponentPeer::windowAppearsOnTaskbar, 0);
+        EXPECT_EQ(w.getContentComponent(), w.Panel.get());
+        EXPECT_NE(w.getCloseButton(), nullptr);
+
+        clickKey();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.isOnDesktop());
+        EXPECT_EQ(w.getPeer(), peer);
+
+        clickKey();
+        EXPECT_TRUE(w.isShowing());
+        EXPECT_EQ(w.getPeer(), peer);
+        EXPECT_EQ(desktop.getNumComponents(), windowsBefore + 1);
+    });
+}
+
 TEST_F(InfoWindowTest, TheKeyOpensAndClosesTheWindowAndShowsItAtOnce)
 {
     GuiTest::OnMessageThread([&] {
