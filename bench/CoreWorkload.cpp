@@ -1,0 +1,118 @@
+// A fixed workload for the spill-reduction core, for profilers (valgrind --tool=callgrind, perf
+// record): the same audio as unspiller_dsp_bench, processed in blocks, with a checksum of the output
+// so that two builds can be compared for identical bits.
+//
+//   unspiller_core_workload [channels 1|2|4] [block] [seconds] [rest 0|1] [rate]
+//
+// channels 4 means the 4-in / 2-out layout: two processed channels keyed by two external ones.
+
+#include "AldercottUnspiller.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr double TwoPi = 6.283185307179586;
+
+// One second of a kick drum on 100 Hz hit eight times (or none) over cymbal-like spill.
+std::vector<float> MakeChannel(double sampleRate, bool atRest, uint32_t seed)
+{
+    const long samples = static_cast<long>(sampleRate);
+    const long hitPeriod = samples / 8;
+    std::vector<float> out(static_cast<std::size_t>(samples));
+    uint32_t state = seed;
+    for (long i = 0; i < samples; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        const double t = static_cast<double>(i) / sampleRate;
+        const double sinceHit = static_cast<double>(i % hitPeriod) / sampleRate;
+        const double drum = atRest ? 0.0 : 0.8 * std::exp(-sinceHit / 0.03) * std::sin(TwoPi * 100.0 * sinceHit);
+        out[static_cast<std::size_t>(i)] = static_cast<float>(drum + 0.03 * std::sin(TwoPi * 9000.0 * t) + 0.01 * noise);
+    }
+    return out;
+}
+
+uint64_t Fnv1a(uint64_t hash, const float* x, long n)
+{
+    for (long i = 0; i < n; ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &x[i], sizeof bits);
+        for (int byte = 0; byte < 4; ++byte)
+        {
+            hash ^= (bits >> (8 * byte)) & 0xFFu;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int layout = argc > 1 ? std::atoi(argv[1]) : 2;
+    const long block = argc > 2 ? std::atol(argv[2]) : 64;
+    const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+    const bool atRest = argc > 4 && std::atoi(argv[4]) != 0;
+    const float sampleRate = argc > 5 ? static_cast<float>(std::atof(argv[5])) : 48000.0f;
+    if ((layout != 1 && layout != 2 && layout != 4) || block <= 0 || seconds <= 0.0)
+    {
+        std::fprintf(stderr, "usage: %s [channels 1|2|4] [block] [seconds] [rest 0|1] [rate]\n", argv[0]);
+        return 2;
+    }
+    const int channels = layout == 1 ? 1 : 2;
+    const bool externalKey = layout == 4;
+
+    AldercottUnspiller core;
+    core.setSampleRate(sampleRate);
+    AldercottUnspiller::Param p;
+    p.SampleRate = sampleRate;
+    p.NumChannels = channels;
+    p.Fundamental = 100.0f;
+    p.Threshold = -30.0f;
+    p.Release = 60.0f;
+    p.Reduction = -30.0f;
+    p.ShelfFreq = 4000.0f;
+    core.SetParam(p);
+
+    std::vector<std::vector<float>> source, keySource, work(static_cast<std::size_t>(channels)),
+        keyWork(static_cast<std::size_t>(channels));
+    for (int c = 0; c < channels; ++c)
+    {
+        source.push_back(MakeChannel(sampleRate, atRest, 7u + static_cast<uint32_t>(c)));
+        keySource.push_back(MakeChannel(sampleRate, atRest, 17u + static_cast<uint32_t>(c)));
+        work[static_cast<std::size_t>(c)].resize(static_cast<std::size_t>(block));
+        keyWork[static_cast<std::size_t>(c)].resize(static_cast<std::size_t>(block));
+    }
+    const long length = static_cast<long>(source.front().size()) / block * block;
+    std::vector<float*> io, key;
+    for (int c = 0; c < channels; ++c)
+    {
+        io.push_back(work[static_cast<std::size_t>(c)].data());
+        key.push_back(keyWork[static_cast<std::size_t>(c)].data());
+    }
+
+    const long total = static_cast<long>(seconds * sampleRate) / block * block;
+    uint64_t hash = 14695981039346656037ull;
+    long position = 0;
+    for (long done = 0; done < total; done += block)
+    {
+        for (std::size_t c = 0; c < io.size(); ++c)
+        {
+            std::memcpy(io[c], source[c].data() + position, static_cast<std::size_t>(block) * sizeof(float));
+            std::memcpy(key[c], keySource[c].data() + position, static_cast<std::size_t>(block) * sizeof(float));
+        }
+        core.Process(block, io.data(), externalKey ? key.data() : nullptr);
+        for (std::size_t c = 0; c < io.size(); ++c)
+            hash = Fnv1a(hash, io[c], block);
+        position = (position + block) % length;
+    }
+    std::printf("frames=%ld checksum=%016llx\n", total, static_cast<unsigned long long>(hash));
+    return 0;
+}
