@@ -546,39 +546,109 @@ TEST(ProcessorBypass, SwitchingNeitherClicksNorLeavesAGap)
     }
 }
 
+// A core set up as a stereo processor with the program's values hands them over.
+void SetUpLikeTheProcessor(AldercottUnspiller& core, AldercottUnspillerAudioProcessor& processor)
+{
+    const auto real = [&processor](int index) { return NormalisedToRealUnits(index, processor.getParameter(index)); };
+    AldercottUnspiller::Param p;
+    p.Fundamental = real(FundamentalIndex);
+    p.Bandwidth = real(BandwidthIndex);
+    p.Threshold = real(ThresholdIndex);
+    p.Knee = real(KneeIndex);
+    p.SoftKnee = IsSwitchOn(processor.getParameter(KneeTypeIndex));
+    p.ShelfFreq = real(RangeIndex);
+    p.Release = real(ReleaseIndex);
+    p.Reduction = real(ReductionIndex);
+    core.SetParam(p);
+}
+
+// Quiet noise with drum-like hits that open the expander now and then.
+juce::AudioBuffer<float> NoiseWithHits(int length)
+{
+    juce::AudioBuffer<float> input(2, length);
+    FillNoise(input, 0, 0.01f, 21);
+    FillNoise(input, 1, 0.01f, 22);
+    for (int i = 0; i + 400 <= length; i += 6000)
+        for (int k = 0; k < 400; ++k)
+            for (int channel = 0; channel < 2; ++channel)
+                input.setSample(channel, i + k, input.getSample(channel, i + k) + 0.6f * std::sin(0.03f * k));
+    return input;
+}
+
+// A stereo buffer's channels from a sample on, as the core takes them.
+class ChannelsFrom
+{
+public:
+    ChannelsFrom(juce::AudioBuffer<float>& buffer, int start)
+        : pointers{buffer.getWritePointer(0, start), buffer.getWritePointer(1, start)}
+    {
+    }
+
+    operator float**() noexcept { return pointers; }
+
+private:
+    float* pointers[2];
+};
+
 // Outside a bypass and its crossfades the processor adds nothing to the core's own output: the
 // blocks reach the core as they came, bit for bit, whatever their sizes.
 TEST(ProcessorBypass, ProcessedOutputIsTheCoresOwn)
 {
     AldercottUnspillerAudioProcessor processor;
     PlayWith(processor, 2, 2, Rate, 512);
-
     AldercottUnspiller core;
-    AldercottUnspiller::Param p;
-    p.Fundamental = NormalisedToRealUnits(FundamentalIndex, processor.getParameter(FundamentalIndex));
-    p.Bandwidth = NormalisedToRealUnits(BandwidthIndex, processor.getParameter(BandwidthIndex));
-    p.Threshold = NormalisedToRealUnits(ThresholdIndex, processor.getParameter(ThresholdIndex));
-    p.Knee = NormalisedToRealUnits(KneeIndex, processor.getParameter(KneeIndex));
-    p.SoftKnee = true;
-    p.ShelfFreq = NormalisedToRealUnits(RangeIndex, processor.getParameter(RangeIndex));
-    p.Release = NormalisedToRealUnits(ReleaseIndex, processor.getParameter(ReleaseIndex));
-    p.Reduction = NormalisedToRealUnits(ReductionIndex, processor.getParameter(ReductionIndex));
-    core.SetParam(p);
+    SetUpLikeTheProcessor(core, processor);
 
-    juce::AudioBuffer<float> input(2, RunLength);
-    FillNoise(input, 0, 0.01f, 21);
-    FillNoise(input, 1, 0.01f, 22);
-    for (int i = 0; i < RunLength; i += 6000) // hits that open the expander now and then
-        for (int k = 0; k < 400; ++k)
-            for (int channel = 0; channel < 2; ++channel)
-                input.setSample(channel, i + k, input.getSample(channel, i + k) + 0.6f * std::sin(0.03f * k));
-
+    const juce::AudioBuffer<float> input = NoiseWithHits(RunLength);
     const juce::AudioBuffer<float> output = RunInBlocks(processor, input, {512, 64, 0, 333});
     juce::AudioBuffer<float> expected(input);
-    core.Process(RunLength, const_cast<float**>(expected.getArrayOfWritePointers()), nullptr);
+    core.Process(RunLength, ChannelsFrom(expected, 0), nullptr);
 
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_TRUE(SameSamples(output, expected, channel)) << "channel " << channel;
+}
+
+// After a bypass the core starts again from silence, as it always did; once its look-ahead has
+// filled and the crossfade has handed over, the output is that core's own, bit for bit. Before
+// the bypass the core also kept processing through the crossfade into it.
+TEST(ProcessorBypass, AfterABypassTheOutputIsTheRestartedCores)
+{
+    for (const Bypass bypass : {Bypass::Master, Bypass::Host})
+    {
+        SCOPED_TRACE(Name(bypass));
+        constexpr int blocks = 40, bypassFrom = 10, bypassTo = 20;
+        AldercottUnspillerAudioProcessor processor;
+        PlayWith(processor, 2, 2, Rate, BlockSize);
+        const int latency = processor.getLatencySamples();
+        AldercottUnspiller core;
+        SetUpLikeTheProcessor(core, processor);
+
+        const juce::AudioBuffer<float> input = NoiseWithHits(blocks * BlockSize);
+        juce::AudioBuffer<float> output(input);
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::AudioBuffer<float> view(output.getArrayOfWritePointers(), 2, block * BlockSize, BlockSize);
+            ProcessBlockWith(processor, view, bypass, block >= bypassFrom && block < bypassTo);
+        }
+
+        juce::AudioBuffer<float> expected(input);
+        core.Process(bypassFrom * BlockSize + latency, ChannelsFrom(expected, 0), nullptr);
+        core.Flush();
+        core.Process((blocks - bypassTo) * BlockSize, ChannelsFrom(expected, bypassTo * BlockSize), nullptr);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE(testing::Message() << "channel " << channel);
+            for (int i = 0; i < blocks * BlockSize; ++i)
+            {
+                const bool processed = i < bypassFrom * BlockSize || i >= bypassTo * BlockSize + 2 * latency;
+                if (processed)
+                {
+                    ASSERT_EQ(output.getSample(channel, i), expected.getSample(channel, i)) << "sample " << i;
+                }
+            }
+        }
+    }
 }
 } // namespace
 
