@@ -7,7 +7,7 @@
 # with, and the processor's GetDeliverableConfiguration() (name and channel pairs), generated here.
 # So each configuration compiles three JUCE sources (the VST3 wrapper, the VST 2.4 wrapper and the
 # wrapper utilities) and one generated file, and links the shared libraries into one module per
-# format.
+# format. The VST 2.4 module puts our entry layer in front of JUCE's wrapper (cmake/vst2).
 #
 # Options:
 #   UNSPILLER_CONFIGURATION               build only this configuration (e.g. Unspiller_x64_Stereo)

@@ -7,7 +7,8 @@
 # record layouts completed. The folder pluginterfaces/vst2.x/ beside this file forwards JUCE's
 # includes to that copy and adds our own vstfxstore.h.
 #
-# Result: INTERFACE target unspiller_vst2_interface (the include folders).
+# Result: INTERFACE target unspiller_vst2_interface (the include folders), and the function
+# unspiller_add_vst2_entry_layer (end of this file) that builds a VST 2.4 module's entry points.
 
 find_path(UNSPILLER_FST_INCLUDE_DIR pluginterfaces/fst/fst.h
     DOC "Folder holding pluginterfaces/fst/fst.h (Debian package fst-dev)")
@@ -248,6 +249,9 @@ unset(_vst2_header)
 # unspiller_add_vst2_entry_layer(<module> <wrapper source> <targets the wrapper compiles with>...)
 
 function(unspiller_add_vst2_entry_layer module wrapper_source)
+    if(NOT CMAKE_OBJCOPY)
+        message(FATAL_ERROR "objcopy (binutils) is needed to build the VST 2.4 plug-ins")
+    endif()
     set(wrapper "${module}_JuceWrapper")
     add_library(${wrapper} OBJECT "${wrapper_source}")
     target_link_libraries(${wrapper} PRIVATE ${ARGN} unspiller_vst2_interface)

@@ -75,12 +75,14 @@ inline Vst2::VstIntPtr RawVst2HostCallback(Vst2::AEffect* effect, int opcode, in
 class RawVst2Plugin
 {
 public:
-    // The library stays loaded for the whole run: a host gains nothing from unloading it in a test.
-    explicit RawVst2Plugin(const char* path)
+    // Created through the named entry point ("main" is the older name some hosts look for). The
+    // library stays loaded for the whole run: a host gains nothing from unloading it in a test.
+    explicit RawVst2Plugin(const char* path, const char* entryPoint = "VSTPluginMain")
     {
+        using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
         if (void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL))
-            if (const auto main = reinterpret_cast<Vst2::AEffect* (*)(Vst2::audioMasterCallback)>(dlsym(library, "VSTPluginMain")))
-                effect = main(&RawVst2HostCallback);
+            if (const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, entryPoint)))
+                effect = entry(&RawVst2HostCallback);
         if (effect != nullptr)
             Dispatch(Vst2::effOpen);
     }

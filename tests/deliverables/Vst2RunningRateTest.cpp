@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -43,10 +44,10 @@ enum class RateChange
 };
 
 // Resumed at 44100 Hz, a few blocks, then 48000 Hz set, then blocks again.
-SessionResult RunSequence(const char* path, RateChange change, int blocksBefore)
+SessionResult RunSequence(const char* path, const char* entryPoint, RateChange change, int blocksBefore)
 {
     SessionResult run;
-    RawVst2Plugin plugin(path);
+    RawVst2Plugin plugin(path, entryPoint);
     if (!plugin.Loaded())
         return run;
     Vst2::AEffect& effect = plugin.Effect();
@@ -84,11 +85,15 @@ class Vst2RateWhileResumed : public testing::TestWithParam<BuiltPlugin>
 
 TEST_P(Vst2RateWhileResumed, TakesEffectBeforeTheNextBlockAsAfterASuspend)
 {
-    for (const int blocksBefore : {0, 3})
+    const std::pair<const char*, int> cases[] = {{"VSTPluginMain", 0}, {"VSTPluginMain", 3}, {"main", 0}};
+    for (const auto& [entryPoint, blocksBefore] : cases)
     {
-        SCOPED_TRACE(testing::Message() << blocksBefore << " blocks at 44100 Hz before the new rate");
-        const SessionResult whileResumed = RunSequence(GetParam().vst2Binary, RateChange::WhileResumed, blocksBefore);
-        const SessionResult suspended = RunSequence(GetParam().vst2Binary, RateChange::SuspendedAndResumed, blocksBefore);
+        SCOPED_TRACE(testing::Message() << "created by " << entryPoint << ", " << blocksBefore
+                                        << " blocks at 44100 Hz before the new rate");
+        const SessionResult whileResumed =
+            RunSequence(GetParam().vst2Binary, entryPoint, RateChange::WhileResumed, blocksBefore);
+        const SessionResult suspended =
+            RunSequence(GetParam().vst2Binary, entryPoint, RateChange::SuspendedAndResumed, blocksBefore);
         ASSERT_FALSE(suspended.Outputs.empty()) << "the plug-in did not load";
 
         EXPECT_EQ(suspended.Latency, 240);
