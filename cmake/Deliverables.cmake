@@ -7,7 +7,7 @@
 # with, and the processor's GetDeliverableConfiguration() (name and channel pairs), generated here.
 # So each configuration compiles three JUCE sources (the VST3 wrapper, the VST 2.4 wrapper and the
 # wrapper utilities) and one generated file, and links the shared libraries into one module per
-# format.
+# format. The VST 2.4 module puts our entry layer in front of JUCE's wrapper (cmake/vst2).
 #
 # Options:
 #   UNSPILLER_CONFIGURATION               build only this configuration (e.g. Unspiller_x64_Stereo)
@@ -225,8 +225,15 @@ endfunction()
 
 function(_unspiller_plugin_module target config kind)
     add_library(${target} MODULE)
-    target_sources(${target} PRIVATE
-        "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_${kind}.cpp")
+    set(juce_wrapper "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_${kind}.cpp")
+    if(kind STREQUAL "VST2")
+        # JUCE's VST wrapper behind the entry layer of cmake/vst2.
+        unspiller_add_vst2_entry_layer(${target} "${juce_wrapper}" ${config}_Settings)
+        unspiller_link_product(${target}_JuceWrapper)
+        _unspiller_format_flags(${target}_JuceWrapper PRIVATE VST2)
+    else()
+        target_sources(${target} PRIVATE "${juce_wrapper}")
+    endif()
     target_link_libraries(${target} PRIVATE
         ${config}_SharedCode ${config}_Settings unspiller_vst2_interface)
     unspiller_link_product(${target})

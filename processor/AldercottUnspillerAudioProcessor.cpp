@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <limits>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
@@ -78,11 +77,16 @@ bool IsSafeForXmlReader(const char* bytes, int sizeInBytes) noexcept
     return length <= 0 || juce::CharPointer_UTF8::isValidString(bytes + 8, std::min(sizeInBytes - 8, length));
 }
 
-// A host that processes before announcing its rate reports 0. The core's filters designed at 0 Hz
-// or at a rate that is not a number would output NaN for ever, so such a rate is ignored.
+// The rates a host can really run at. A host that processes before announcing its rate reports 0;
+// filters designed at 0 Hz or at a rate that is not a number output NaN for ever, and absurdly high
+// rates ask for look-ahead delays that cannot be allocated or whose length overflows. Any rate
+// outside these bounds is ignored and the previous one kept.
+constexpr double LowestSampleRate = 8000.0;
+constexpr double HighestSampleRate = 768000.0;
+
 bool IsUsableSampleRate(double rate) noexcept
 {
-    return rate > 0.0 && rate <= std::numeric_limits<float>::max() && static_cast<float>(rate) > 0.0f;
+    return rate >= LowestSampleRate && rate <= HighestSampleRate; // false for NaN too
 }
 
 juce::String WholeHertz(float hz)
@@ -123,6 +127,7 @@ AldercottUnspillerAudioProcessor::AldercottUnspillerAudioProcessor()
     UpdateFromInternal(true);
 
     setLatencySamples(DSP.GetLatencySamples());
+    Bypass.SetLatency(DSP.GetLatencySamples());
 
     NumInputs.store(InternalParam.NumChannels, std::memory_order_relaxed);
     NumOutputs.store(std::min(InternalParam.NumChannels, int32_t{2}), std::memory_order_relaxed);
@@ -170,6 +175,7 @@ void AldercottUnspillerAudioProcessor::prepareToPlay(double sampleRate, int /*sa
         InternalParam.SampleRate = static_cast<float>(sampleRate);
         DSP.setSampleRate(InternalParam.SampleRate);
         setLatencySamples(DSP.GetLatencySamples());
+        Bypass.SetLatency(DSP.GetLatencySamples());
     }
 
     NumInputs.store(getTotalNumInputChannels(), std::memory_order_relaxed);
@@ -180,6 +186,16 @@ void AldercottUnspillerAudioProcessor::prepareToPlay(double sampleRate, int /*sa
 void AldercottUnspillerAudioProcessor::releaseResources() {}
 
 void AldercottUnspillerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& /*midi*/)
+{
+    ProcessAudio(buffer, false);
+}
+
+void AldercottUnspillerAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& /*midi*/)
+{
+    ProcessAudio(buffer, true);
+}
+
+void AldercottUnspillerAudioProcessor::ProcessAudio(juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     const int32_t numInputs = getTotalNumInputChannels();
     const int32_t numOutputs = getTotalNumOutputChannels();
@@ -206,9 +222,14 @@ void AldercottUnspillerAudioProcessor::processBlock(juce::AudioBuffer<float>& bu
     {
         if (rateChanged)
             InternalParam.SampleRate = static_cast<float>(hostRate);
+        const bool channelsChanged = numMain != InternalParam.NumChannels;
         InternalParam.NumChannels = numMain;
         DSP.SetParam(InternalParam);
         setLatencySamples(DSP.GetLatencySamples());
+        Bypass.SetLatency(DSP.GetLatencySamples());
+        // The core has rebuilt its channels with empty look-aheads; the delayed input starts alike.
+        if (channelsChanged)
+            Bypass.Restart();
     }
 
     // Lowered before the values are read: a change stored meanwhile raises it again for the next block.
@@ -216,16 +237,21 @@ void AldercottUnspillerAudioProcessor::processBlock(juce::AudioBuffer<float>& bu
         HandOverParameters();
 
     const int numSamples = buffer.getNumSamples();
-    if (IsSwitchOn(UserParams[MasterBypassIndex].load(std::memory_order_relaxed)))
-    {
-        DSP.Flush();
-    }
-    else if (numSamples > 0)
-    {
-        // The core only writes through these pointers; it never reseats them.
-        float** channels = const_cast<float**>(buffer.getArrayOfWritePointers());
-        DSP.Process(numSamples, channels, numExt > 0 ? channels + numMain : nullptr);
-    }
+    const bool bypassed = hostBypassed || IsSwitchOn(UserParams[MasterBypassIndex].load(std::memory_order_relaxed));
+    float* const* channels = buffer.getArrayOfWritePointers();
+    // The core processes a stretch of the block in place; the key channels follow the main ones.
+    const auto process = [this, channels, numMain, numExt](int offset, int count) {
+        float* io[DelayedBypass::MaxChannels] = {};
+        float* key[DelayedBypass::MaxChannels] = {};
+        for (int c = 0; c < numMain; ++c)
+        {
+            io[c] = channels[c] + offset;
+            if (numExt > 0)
+                key[c] = channels[numMain + c] + offset;
+        }
+        DSP.Process(count, io, numExt > 0 ? key : nullptr);
+    };
+    Bypass.Process(channels, numMain, numSamples, bypassed, process, [this] { DSP.Flush(); });
 
     // Outputs beyond the processed channels carry nothing, also while bypassed.
     const int lastOutput = std::min(numOutputs, buffer.getNumChannels());

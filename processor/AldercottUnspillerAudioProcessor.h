@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AldercottUnspiller.h"
+#include "DelayedBypass.h"
 #include "ParameterHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,6 +31,9 @@ public:
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The host's own bypass (JUCE's VST3 Bypass parameter, the VST 2.4 bypass call): the same as
+    // Master Bypass.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     const juce::String getInputChannelName(int index) const override;
     const juce::String getOutputChannelName(int index) const override;
@@ -81,6 +85,9 @@ private:
     // The real-unit record last handed to the core; audio side only.
     AldercottUnspiller::Param InternalParam;
 
+    // The delayed input the main outputs carry in bypass, and the crossfades; audio side only.
+    DelayedBypass Bypass;
+
 public:
     // Raised when the values must be handed to the core at the next block; the audio path lowers it.
     std::atomic<bool> ParamChanged{false};
@@ -107,6 +114,7 @@ private:
     // configuration the host chooses.
     static BusesProperties DeliverableBuses();
     void HandOverParameters();
+    void ProcessAudio(juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AldercottUnspillerAudioProcessor)
 };

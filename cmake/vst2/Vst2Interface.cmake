@@ -7,7 +7,8 @@
 # record layouts completed. The folder pluginterfaces/vst2.x/ beside this file forwards JUCE's
 # includes to that copy and adds our own vstfxstore.h.
 #
-# Result: INTERFACE target unspiller_vst2_interface (the include folders).
+# Result: INTERFACE target unspiller_vst2_interface (the include folders), and the function
+# unspiller_add_vst2_entry_layer (end of this file) that builds a VST 2.4 module's entry points.
 
 find_path(UNSPILLER_FST_INCLUDE_DIR pluginterfaces/fst/fst.h
     DOC "Folder holding pluginterfaces/fst/fst.h (Debian package fst-dev)")
@@ -238,3 +239,43 @@ target_include_directories(unspiller_vst2_interface INTERFACE
 unset(_vst2_source)
 unset(_vst2_text)
 unset(_vst2_header)
+
+# --------------------------------------------------------------------------------------------------
+# The VST 2.4 entry layer (Vst2EntryLayer.cpp): the plug-ins' entry points VSTPluginMain and main
+# are ours and lead to JUCE's VST wrapper, whose own two are renamed in its compiled object
+# (JuceVSTPluginMain, JuceVSTMain) so that JUCE's sources stay as they are. Only our two are
+# exported (Vst2Exports.map).
+#
+# unspiller_add_vst2_entry_layer(<module> <wrapper source> <targets the wrapper compiles with>...)
+
+function(unspiller_add_vst2_entry_layer module wrapper_source)
+    if(NOT CMAKE_OBJCOPY)
+        message(FATAL_ERROR "objcopy (binutils) is needed to build the VST 2.4 plug-ins")
+    endif()
+    set(wrapper "${module}_JuceWrapper")
+    add_library(${wrapper} OBJECT "${wrapper_source}")
+    target_link_libraries(${wrapper} PRIVATE ${ARGN} unspiller_vst2_interface)
+    set_target_properties(${wrapper} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        VISIBILITY_INLINES_HIDDEN ON
+        CXX_VISIBILITY_PRESET hidden
+        C_VISIBILITY_PRESET hidden)
+
+    set(renamed "${CMAKE_CURRENT_BINARY_DIR}/vst2-entry/${module}/juce_VST_wrapper.o")
+    add_custom_command(OUTPUT "${renamed}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/vst2-entry/${module}"
+        COMMAND "${CMAKE_OBJCOPY}"
+                --redefine-sym VSTPluginMain=JuceVSTPluginMain
+                --redefine-sym main=JuceVSTMain
+                "$<TARGET_OBJECTS:${wrapper}>" "${renamed}"
+        DEPENDS ${wrapper} "$<TARGET_OBJECTS:${wrapper}>"
+        COMMENT "Renaming the entry points of JUCE's VST wrapper for ${module}"
+        VERBATIM)
+    set_source_files_properties("${renamed}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+
+    set(exports "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Vst2Exports.map")
+    target_sources(${module} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Vst2EntryLayer.cpp" "${renamed}")
+    target_link_libraries(${module} PRIVATE unspiller_vst2_interface)
+    target_link_options(${module} PRIVATE "-Wl,--version-script=${exports}")
+    set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS "${exports}")
+endfunction()

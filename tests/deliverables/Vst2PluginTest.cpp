@@ -296,16 +296,24 @@ TEST_P(Vst2Plugin, ChunkHoldsTheStateAndRestoresIt)
     EXPECT_EQ(effect->getParameter(effect, 1), 0.42708501f);
 }
 
-TEST_P(Vst2Plugin, HostBypassPassesTheAudioUntouched)
+// The host's bypass keeps the plug-in's latency: the audio passes unprocessed but delayed by exactly
+// the latency the host was told, so the track stays in time with the others.
+TEST_P(Vst2Plugin, HostBypassPassesTheAudioDelayedByTheLatency)
 {
     constexpr int blockSize = 256;
     Resume(48000.0f, blockSize);
     const auto inputs = Noise(blockSize);
+    const int latency = effect->initialDelay;
+    ASSERT_EQ(latency, 240);
 
     ASSERT_EQ(Dispatch(Vst2::effSetBypass, 0, 1), 1);
     const auto bypassed = Process(inputs, blockSize);
     for (size_t channel = 0; channel < bypassed.size(); ++channel)
-        EXPECT_EQ(bypassed[channel], inputs[channel]) << "output " << channel;
+    {
+        std::vector<float> delayed(static_cast<size_t>(latency), 0.0f);
+        delayed.insert(delayed.end(), inputs[channel].begin(), inputs[channel].end() - latency);
+        EXPECT_EQ(bypassed[channel], delayed) << "output " << channel;
+    }
 
     // Processing again delays the audio by the look-ahead, so the same input no longer passes.
     Dispatch(Vst2::effSetBypass, 0, 0);

@@ -1,0 +1,139 @@
+// A VST 2.4 host that sets the sample rate while the plug-in is resumed. The VST 2.4 rules ask for a
+// suspend first, but hosts users rely on do not (Audacity resumes at 44100 Hz, then sends the
+// project's 48000 Hz and goes on processing). The rate must take effect before the next block,
+// exactly as if the host had suspended, set the rate and resumed.
+
+#include "BuiltPlugins.h"
+#include "RawVst2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace
+{
+constexpr int BlockSize = 512;
+
+// Quiet noise with a loud burst every few blocks, so the expander opens and closes.
+AudioChannels Signal(int numChannels, int block)
+{
+    std::mt19937 random(static_cast<unsigned>(block) + 5u);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    AudioChannels channels(static_cast<size_t>(numChannels), std::vector<float>(BlockSize));
+    for (auto& channel : channels)
+        for (int i = 0; i < BlockSize; ++i)
+            channel[static_cast<size_t>(i)] = noise(random) * (block % 5 == 0 && i < 128 ? 16.0f : 1.0f);
+    return channels;
+}
+
+struct SessionResult
+{
+    AudioChannels Outputs;
+    int Latency = 0;
+    bool HostToldOfLatency = false;
+};
+
+enum class RateChange
+{
+    WhileResumed,       // what Audacity does
+    SuspendedAndResumed // what the VST 2.4 rules ask for
+};
+
+// Resumed at 44100 Hz, a few blocks, then 48000 Hz set, then blocks again.
+SessionResult RunSequence(const char* path, const char* entryPoint, RateChange change, int blocksBefore)
+{
+    SessionResult run;
+    RawVst2Plugin plugin(path, entryPoint);
+    if (!plugin.Loaded())
+        return run;
+    Vst2::AEffect& effect = plugin.Effect();
+    auto& log = Vst2HostLog::Get();
+
+    plugin.Start(44100.0f, BlockSize);
+    // The report of the first resume's latency, before the one that matters here.
+    log.WaitFor(&effect, Vst2::audioMasterIOChanged);
+    int block = 0;
+    for (; block < blocksBefore; ++block)
+        plugin.Process(Signal(effect.numInputs, block), BlockSize);
+    log.Forget(&effect);
+
+    if (change == RateChange::SuspendedAndResumed)
+        plugin.Suspend();
+    plugin.SetSampleRate(48000.0f);
+    if (change == RateChange::SuspendedAndResumed)
+        plugin.Resume();
+
+    run.Outputs.resize(static_cast<size_t>(effect.numOutputs));
+    for (const int end = block + 20; block < end; ++block)
+    {
+        const AudioChannels out = plugin.Process(Signal(effect.numInputs, block), BlockSize);
+        for (size_t c = 0; c < out.size(); ++c)
+            run.Outputs[c].insert(run.Outputs[c].end(), out[c].begin(), out[c].end());
+    }
+    run.Latency = effect.initialDelay;
+    run.HostToldOfLatency = log.WaitFor(&effect, Vst2::audioMasterIOChanged);
+    return run;
+}
+
+class Vst2RateWhileResumed : public testing::TestWithParam<BuiltPlugin>
+{
+};
+
+TEST_P(Vst2RateWhileResumed, TakesEffectBeforeTheNextBlockAsAfterASuspend)
+{
+    const std::pair<const char*, int> cases[] = {{"VSTPluginMain", 0}, {"VSTPluginMain", 3}, {"main", 0}};
+    for (const auto& [entryPoint, blocksBefore] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "created by " << entryPoint << ", " << blocksBefore
+                                        << " blocks at 44100 Hz before the new rate");
+        const SessionResult whileResumed =
+            RunSequence(GetParam().vst2Binary, entryPoint, RateChange::WhileResumed, blocksBefore);
+        const SessionResult suspended =
+            RunSequence(GetParam().vst2Binary, entryPoint, RateChange::SuspendedAndResumed, blocksBefore);
+        ASSERT_FALSE(suspended.Outputs.empty()) << "the plug-in did not load";
+
+        EXPECT_EQ(suspended.Latency, 240);
+        EXPECT_EQ(whileResumed.Latency, 240);
+        EXPECT_TRUE(whileResumed.HostToldOfLatency) << "audioMasterIOChanged";
+        ASSERT_EQ(whileResumed.Outputs.size(), suspended.Outputs.size());
+        for (size_t c = 0; c < suspended.Outputs.size(); ++c)
+            EXPECT_EQ(whileResumed.Outputs[c], suspended.Outputs[c]) << "output " << c;
+    }
+}
+
+// The host's message thread sets rates while its audio thread runs blocks: nothing in between may
+// race (the ThreadSanitizer build runs this), and the last rate set is the one the plug-in runs at.
+TEST_P(Vst2RateWhileResumed, RatesFromAnotherThreadWhileBlocksRun)
+{
+    RawVst2Plugin plugin(GetParam().vst2Binary);
+    ASSERT_TRUE(plugin.Loaded());
+    Vst2::AEffect& effect = plugin.Effect();
+    plugin.Start(44100.0f, BlockSize);
+
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        const AudioChannels input = Signal(effect.numInputs, 0);
+        for (int block = 0; block < 200; ++block)
+            plugin.Process(input, BlockSize);
+        done = true;
+    });
+    const float rates[] = {48000.0f, 96000.0f, 44100.0f, 88200.0f};
+    for (int i = 0; !done; ++i)
+    {
+        plugin.SetSampleRate(rates[i % 4]);
+        std::this_thread::yield();
+    }
+    audio.join();
+
+    plugin.SetSampleRate(96000.0f);
+    plugin.Process(Signal(effect.numInputs, 1), BlockSize);
+    EXPECT_EQ(effect.initialDelay, 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, Vst2RateWhileResumed, testing::ValuesIn(builtPlugins),
+                         [](const testing::TestParamInfo<BuiltPlugin>& info) { return std::string(info.param.name); });
+} // namespace
