@@ -7,7 +7,8 @@
 # with, and the processor's GetDeliverableConfiguration() (name and channel pairs), generated here.
 # So each configuration compiles three JUCE sources (the VST3 wrapper, the VST 2.4 wrapper and the
 # wrapper utilities) and one generated file, and links the shared libraries into one module per
-# format. The VST 2.4 module puts our entry layer in front of JUCE's wrapper (cmake/vst2).
+# format. The VST 2.4 module puts our entry layer in front of JUCE's wrapper (cmake/vst2); the VST3
+# module compiles JUCE's wrapper against a corrected header (cmake/Vst3WrapperPatch.cmake).
 #
 # Options:
 #   UNSPILLER_CONFIGURATION               build only this configuration (e.g. Unspiller_x64_Stereo)
@@ -23,6 +24,7 @@
 #   unspiller_plugins          custom target that builds every plug-in
 
 include("${CMAKE_CURRENT_LIST_DIR}/vst2/Vst2Interface.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/Vst3WrapperPatch.cmake")
 
 # --------------------------------------------------------------------------------------------------
 # Settings shared by every deliverable
@@ -233,6 +235,8 @@ function(_unspiller_plugin_module target config kind)
         _unspiller_format_flags(${target}_JuceWrapper PRIVATE VST2)
     else()
         target_sources(${target} PRIVATE "${juce_wrapper}")
+        # Without the per-block allocation of JUCE's buffer mapping.
+        unspiller_use_patched_vst3_wrapper(${target})
     endif()
     target_link_libraries(${target} PRIVATE
         ${config}_SharedCode ${config}_Settings unspiller_vst2_interface)

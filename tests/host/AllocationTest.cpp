@@ -33,14 +33,10 @@ TEST_P(Allocation, SteadyProcessingAllocatesNothingOnTheAudioThread)
         });
         audio.join();
 
-        // JUCE 7.0.5's VST3 wrapper copies its channel mapping of every input bus by value at every
-        // block (a vector inside), before the processor runs; that one allocation per input bus and
-        // block is the framework's, not the product's.
-        const long frameworkAllocations = GetParam().formatName == "VST3"
-                                              ? (long) steadyBlocks * plugin->getBusCount(true)
-                                              : 0;
+        // Also none in JUCE's VST3 wrapper, which as released copies a vector per input bus and
+        // block (the build compiles it against a corrected header).
         EXPECT_EQ(fault, "");
-        EXPECT_LE(allocations, frameworkAllocations);
+        EXPECT_EQ(allocations, 0);
     }
 }
 
