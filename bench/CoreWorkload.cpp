@@ -2,7 +2,7 @@
 // record): the same audio as unspiller_dsp_bench, processed in blocks, with a checksum of the output
 // so that two builds can be compared for identical bits.
 //
-//   unspiller_core_workload [channels 1|2|4] [block] [seconds] [rest 0|1] [rate]
+//   unspiller_core_workload [channels 1|2|4] [block] [seconds] [rest 0|1] [rate] [soft knee dB]
 //
 // channels 4 means the 4-in / 2-out layout: two processed channels keyed by two external ones.
 
@@ -61,9 +61,11 @@ int main(int argc, char** argv)
     const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
     const bool atRest = argc > 4 && std::atoi(argv[4]) != 0;
     const float sampleRate = argc > 5 ? static_cast<float>(std::atof(argv[5])) : 48000.0f;
+    const float softKnee = argc > 6 ? static_cast<float>(std::atof(argv[6])) : 0.0f;
     if ((layout != 1 && layout != 2 && layout != 4) || block <= 0 || seconds <= 0.0)
     {
-        std::fprintf(stderr, "usage: %s [channels 1|2|4] [block] [seconds] [rest 0|1] [rate]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [channels 1|2|4] [block] [seconds] [rest 0|1] [rate] [soft knee dB]\n",
+                     argv[0]);
         return 2;
     }
     const int channels = layout == 1 ? 1 : 2;
@@ -79,6 +81,8 @@ int main(int argc, char** argv)
     p.Release = 60.0f;
     p.Reduction = -30.0f;
     p.ShelfFreq = 4000.0f;
+    p.SoftKnee = softKnee > 0.0f;
+    p.Knee = softKnee;
     core.SetParam(p);
 
     std::vector<std::vector<float>> source, keySource, work(static_cast<std::size_t>(channels)),
