@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -20,6 +21,11 @@ double GainAtDC(double gain, double b1, double b2, double a1, double a2) noexcep
 double GainAtNyquist(double gain, double b1, double b2, double a1, double a2) noexcept
 {
     return gain * (1.0 - b1 + b2) / SafeDenominator(1.0 - a1 + a2);
+}
+
+bool WithinFloatRange(double x) noexcept
+{
+    return std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 } // namespace
 
@@ -194,7 +200,7 @@ void IIR_DynamicSOS::CopyCoefficientsFrom(const IIR_DynamicSOS& other) noexcept
 
 bool IIR_DynamicSOS::IsFinite() const noexcept
 {
-    return std::isfinite(X1) && std::isfinite(X2) && std::isfinite(Y1) && std::isfinite(Y2)
+    return WithinFloatRange(X1) && WithinFloatRange(X2) && WithinFloatRange(Y1) && WithinFloatRange(Y2)
            && std::isfinite(B1) && std::isfinite(B2) && std::isfinite(A1) && std::isfinite(A2)
            && std::isfinite(Gain);
 }

@@ -64,6 +64,8 @@ public:
     // The glide entry the next sample loads, -1 when no glide is pending.
     int32_t GetIndex() const noexcept { return Index; }
     int32_t GetSteps() const noexcept { return Steps; }
+    // Coefficients finite and the history within float range: a history beyond it would come out
+    // as an infinite float sample.
     bool IsFinite() const noexcept;
 
     // True when both sections run the same coefficients at the same point of the same glide.
