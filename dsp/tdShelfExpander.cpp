@@ -41,6 +41,7 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
+    const bool auditionStarts = p.Audition && !CurrentParam.Audition;
     const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
                             && p.NumChannels == CurrentParam.NumChannels;
     if (!sameDelays)
@@ -57,6 +58,7 @@ void tdShelfExpander::SetParam(Param p, bool reset)
             ShelfFilters = std::move(shelves);
             KeyFilters = std::move(keys);
             CurrentParam.NumChannels = p.NumChannels;
+            KeyRing.Forget();
         }
         for (int32_t c = 0; c < p.NumChannels; ++c)
             Delays[c].SetParam(p.SampleRate, p.LookaheadMs);
@@ -81,11 +83,30 @@ void tdShelfExpander::SetParam(Param p, bool reset)
         GainDb = 0.0f;
     }
 
+    // Only heard in audition must a key filter never ring up when it glides. Unheard, it glides in
+    // the direct form as it always did: what rings then reaches only the level detector, and the
+    // gating of every session without audition stays as it was. Should the key become audible
+    // while such a ring is still loud, the key filters that carry it start again from silence; a
+    // glide in progress continues in the form that cannot ring.
+    if (auditionStarts)
+    {
+        const bool loud = KeyRing.IsLoud();
+        for (int32_t c = 0; c < p.NumChannels; ++c)
+        {
+            if (loud && !KeyFilters[c].IsSilent())
+                KeyFilters[c].Restart();
+            else
+                KeyFilters[c].ContinueAsHeard();
+        }
+        KeyRing.Forget();
+    }
     for (int32_t c = 0; c < p.NumChannels; ++c)
     {
+        KeyFilters[c].SetStateVariableGlides(p.Audition);
         KeyFilters[c].SetParam(KeyRequest, GlideSamples);
         ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
     }
+    KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
 }
@@ -98,8 +119,12 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     const float channelCount = static_cast<float>(channels);
     const bool keyFiltered = CurrentParam.KeyQ != 0.0f;
     if (!keyFiltered)
+    {
         for (int32_t c = 0; c < channels; ++c)
             KeyFilters[c].Flush();
+        KeyRing.Forget();
+    }
+    KeyRing.BeforeBlock(KeyFilters.get(), channels, key, n);
 
     for (long i = 0; i < n; ++i)
     {
@@ -139,6 +164,7 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
                 io[c][i] = audition;
     }
 
+    KeyRing.AfterBlock(KeyFilters.get(), channels, n);
     if (!IsStateFinite())
         RecoverFromNonFinite();
     NeedsFlush = true;
@@ -178,6 +204,7 @@ void tdShelfExpander::Flush() noexcept
         ShelfFilters[c].Flush();
         KeyFilters[c].Flush();
     }
+    KeyRing.Forget();
     NeedsFlush = false;
 }
 

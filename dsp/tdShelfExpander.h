@@ -4,6 +4,7 @@
 #include "EQ_RBJ.h"
 #include "FastPeakFollower.h"
 #include "HybridDelay.h"
+#include "UnheardRing.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,4 +89,5 @@ private:
     bool NeedsFlush = true;
     float GainDb = 0.0f;
     uint32_t UpdateCounter = 32;
+    UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
 };
