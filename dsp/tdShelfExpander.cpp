@@ -11,6 +11,10 @@ constexpr int32_t GlideSamples = 32;
 constexpr uint32_t RetuneInterval = 32;
 constexpr float SilenceDb = -200.0f; // the level of an envelope that kill_FAmINF turned into 0
 constexpr float LowestShelfFreq = 25.0f;
+// The cookbook designs need a corner below half the sample rate. 0.48 of it leaves a margin for
+// the low rates and every corner the user can set at 44.1 kHz and above (20 kHz is 0.4535 of
+// 44.1 kHz) as it is.
+constexpr float HighestShelfFreqRatio = 0.48f;
 } // namespace
 
 tdShelfExpander::tdShelfExpander()
@@ -76,6 +80,9 @@ void tdShelfExpander::SetParam(Param p, bool reset)
     ShelfRequest.Type = p.HighShelf ? EQ_RBJ::RBJ_HighShelf : EQ_RBJ::RBJ_LowShelf;
     ShelfRequest.SampleRate = p.SampleRate;
     ShelfRequest.Freq = p.ShelfFreq > LowestShelfFreq ? p.ShelfFreq : LowestShelfFreq;
+    const float highestShelfFreq = HighestShelfFreqRatio * p.SampleRate;
+    if (ShelfRequest.Freq > highestShelfFreq)
+        ShelfRequest.Freq = highestShelfFreq;
     ShelfRequest.QBwSlope = 1.0f;
     if (reset)
     {

@@ -30,7 +30,7 @@ public:
         float ThresholdDb;
         float KneeDb;      // >= 0, below the threshold
         float ReductionDb; // <= 0
-        float ShelfFreq;   // Hz, no lower than 25 Hz in use
+        float ShelfFreq;   // Hz; in use no lower than 25 Hz and below 0.48 of the rate
         bool HighShelf;    // false: low shelf
     };
 

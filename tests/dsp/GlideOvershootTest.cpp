@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,88 @@ TEST(GlideOvershoot, ReproducersStayWithinTheBound)
                 std::max(PeakAfterSwitch(unchangedBefore, input), PeakAfterSwitch(unchangedAfter, input));
             EXPECT_LE(peak, 1.5f * reference)
                 << c.name << ": " << peak / reference << " times the peak without the change";
+        }
+    }
+}
+
+// Random sessions: rates, channel counts and external keys, and every few blocks a jump of one to
+// three parameters to anywhere in their ranges, audition and the key filter switched on and off,
+// channel counts changed. Against the input's peak: the shelf only ever cuts, so the output
+// without a change stays at the input's peak.
+TEST(GlideOvershoot, RandomSessionsStayWithinTheBound)
+{
+    const float rates[] = {8000.0f,  11025.0f, 16000.0f,  22050.0f,  32000.0f,  44100.0f, 48000.0f,
+                           88200.0f, 96000.0f, 176400.0f, 192000.0f, 384000.0f, 768000.0f};
+    for (uint32_t session = 0; session < 120; ++session)
+    {
+        std::mt19937 random(session);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto randomParam = [&]
+        {
+            Param p;
+            p.Fundamental = 20.0f + 480.0f * unit(random);
+            const float bandwidth = unit(random);
+            // Now and then the bottom of the Bandwidth range, or the key filter off.
+            p.Bandwidth = random() % 4 == 0 ? 0.0f : random() % 4 == 0 ? 0.1f * bandwidth : 8.0f * bandwidth;
+            p.Threshold = -100.0f * unit(random);
+            p.Knee = 40.0f * unit(random);
+            p.SoftKnee = random() % 2 == 0;
+            p.ShelfFreq = 20.0f * std::pow(1000.0f, unit(random));
+            p.Release = 10.0f * std::pow(500.0f, unit(random));
+            p.Reduction = -50.0f * unit(random);
+            p.Audition = random() % 3 == 0;
+            return p;
+        };
+
+        Param p = randomParam();
+        const float rate = rates[random() % (sizeof rates / sizeof rates[0])];
+        p.SampleRate = rate;
+        p.NumChannels = 1 + static_cast<int32_t>(random() % 2);
+        const bool externalKey = random() % 2 == 0;
+        const Material material = random() % 2 == 0 ? Material::Noise : Material::Drum;
+        const long samples = static_cast<long>(rate * 0.3f);
+        Channels audio = MakeInput(material, rate, samples);
+        Channels key = MakeInput(material == Material::Noise ? Material::Drum : Material::Noise, rate, samples);
+        const float inputPeak = testsignals::PeakFrom(audio);
+        const float keyPeak = testsignals::PeakFrom(externalKey ? key : audio);
+
+        AldercottUnspiller core;
+        core.setSampleRate(rate);
+        for (long start = 0; start < samples;)
+        {
+            const long n = std::min<long>(16 + static_cast<long>(random() % 2048), samples - start);
+            if (random() % 4 == 0)
+            {
+                const Param q = randomParam();
+                for (uint32_t jumps = 1 + random() % 3; jumps > 0; --jumps)
+                    switch (random() % 9)
+                    {
+                        case 0: p.Fundamental = q.Fundamental; break;
+                        case 1: p.Bandwidth = q.Bandwidth; break;
+                        case 2: p.Threshold = q.Threshold; break;
+                        case 3:
+                            p.Knee = q.Knee;
+                            p.SoftKnee = q.SoftKnee;
+                            break;
+                        case 4: p.ShelfFreq = q.ShelfFreq; break;
+                        case 5: p.Release = q.Release; break;
+                        case 6: p.Reduction = q.Reduction; break;
+                        case 7: p.Audition = q.Audition; break;
+                        default: p.NumChannels = 1 + static_cast<int32_t>(random() % 2); break;
+                    }
+            }
+            core.SetParam(p);
+            float* io[2] = {audio[0].data() + start, audio[1].data() + start};
+            float* keys[2] = {key[0].data() + start, key[1].data() + start};
+            core.Process(n, io, externalKey ? keys : nullptr);
+
+            const float bound = p.Audition ? 2.0f * keyPeak : 1.5f * inputPeak;
+            for (int32_t c = 0; c < p.NumChannels; ++c)
+                for (long i = start; i < start + n; ++i)
+                    ASSERT_LE(std::fabs(audio[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]), bound)
+                        << "session " << session << " at " << rate << " Hz, channel " << c << ", sample " << i
+                        << (p.Audition ? ", audition" : "");
+            start += n;
         }
     }
 }
