@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // Small numeric guards shared by the signal path and the skin. All are pure functions.
@@ -53,4 +54,26 @@ inline float OnePoleCoefficient(float ms, float sampleRate) noexcept
         return 1.0f;
     const float exponent = (-2.2f * period) / (ms / 1000.0f);
     return 1.0f - std::exp(exponent);
+}
+
+// Replaces every NaN and infinity among x[0], ..., x[n - 1] by +0 and leaves every finite sample
+// as it is. The scan is a branch-free loop over the exponent bits, which the compiler vectorises;
+// the samples are written only when it finds something.
+inline void SilenceNonFinite(float* x, long n) noexcept
+{
+    // An exponent of all ones (infinity or NaN) plus one carries into the sign bit.
+    constexpr uint32_t exponent = 0x7F800000u;
+    constexpr uint32_t carry = 0x00800000u;
+    uint32_t found = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, x + i, sizeof bits);
+        found |= (bits & exponent) + carry;
+    }
+    if ((found & 0x80000000u) == 0)
+        return;
+    for (long i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            x[i] = 0.0f;
 }
