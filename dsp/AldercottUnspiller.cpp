@@ -47,13 +47,13 @@ void AldercottUnspiller::Process(long n, float** io, float** key) noexcept
 {
     // A NaN or infinity from the host becomes silence before anything reads it: it then changes
     // only the output samples that it reaches itself, and never the filters, the gain or the
-    // delayed audio.
+    // delayed audio. Absurdly large samples are limited, so that finite input stays finite output.
     const int32_t channels = n > 0 ? Expander.GetCurrentParam().NumChannels : 0;
     for (int32_t c = 0; c < channels; ++c)
     {
-        SilenceNonFinite(io[c], n);
+        MakeInputSafe(io[c], n);
         if (key != nullptr)
-            SilenceNonFinite(key[c], n);
+            MakeInputSafe(key[c], n);
     }
     Expander.Process(n, io, key);
     PublishGain();

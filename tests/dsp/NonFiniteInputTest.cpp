@@ -127,4 +127,56 @@ TEST(NonFiniteInput, StatesBeyondFloatRangeDoNotReachLaterBlocks)
     for (std::size_t i = 0; i < silence.size(); ++i)
         ASSERT_TRUE(std::isfinite(silence[i])) << "frame " << i;
 }
+
+// Finite input gives finite output, in the same block, however far beyond full scale it lies: a
+// square wave and alternating extremes at the largest floats, through every path of the core.
+TEST(NonFiniteInput, FiniteInputAtTheLargestFloatsGivesFiniteOutput)
+{
+    struct Setting
+    {
+        float rate;
+        int32_t channels;
+        bool externalKey;
+        bool audition;
+        float bandwidth;
+        float shelfFreq;
+        float reduction;
+    };
+    const Setting settings[] = {
+        {48000.0f, 2, false, false, 1.0f, 4000.0f, -20.0f}, {48000.0f, 2, false, true, 8.0f, 20.0f, -50.0f},
+        {8000.0f, 1, false, false, 0.0f, 20000.0f, -50.0f}, {768000.0f, 2, true, true, 0.0f, 20.0f, 0.0f},
+        {44100.0f, 2, true, false, 8.0f, 20000.0f, -50.0f}, {96000.0f, 1, true, true, 1.0f, 1000.0f, -30.0f},
+    };
+    for (const Setting& s : settings)
+    {
+        Param p;
+        p.SampleRate = s.rate;
+        p.NumChannels = s.channels;
+        p.Audition = s.audition;
+        p.Bandwidth = s.bandwidth;
+        p.ShelfFreq = s.shelfFreq;
+        p.Reduction = s.reduction;
+        p.Threshold = -100.0f;
+        AldercottUnspiller core;
+        core.setSampleRate(s.rate);
+        core.SetParam(p);
+
+        const std::size_t frames = 8192;
+        Channels audio(static_cast<std::size_t>(s.channels), std::vector<float>(frames));
+        Channels key = audio;
+        for (std::size_t ch = 0; ch < audio.size(); ++ch)
+            for (std::size_t i = 0; i < frames; ++i)
+            {
+                const bool square = (i / (37 + 11 * ch)) % 2 == 0;
+                audio[ch][i] = i < frames / 2 ? (square ? FLT_MAX : -FLT_MAX) : (i % 2 == 0 ? FLT_MAX : -FLT_MAX);
+                key[ch][i] = i % 3 == 0 ? -FLT_MAX : FLT_MAX;
+            }
+        testsignals::ProcessInBlocks(core, audio, s.externalKey ? &key : nullptr, 512);
+        for (std::size_t ch = 0; ch < audio.size(); ++ch)
+            for (std::size_t i = 0; i < frames; ++i)
+                ASSERT_TRUE(std::isfinite(audio[ch][i]))
+                    << s.rate << " Hz, " << s.channels << " channels, audition " << s.audition << ": channel "
+                    << ch << ", frame " << i;
+    }
+}
 } // namespace

@@ -144,8 +144,9 @@ float FromBits(uint32_t bits)
 }
 
 // Each value at each place of buffers of several lengths (the scan may run in vector-wide
-// pieces and a tail): only NaN and infinity become +0, every other sample keeps its bits.
-TEST(SilenceNonFinite, ReplacesOnlyNaNAndInfinity)
+// pieces and a tail): NaN and infinity become +0, magnitudes above 2^64 are limited to it, every
+// other sample keeps its bits.
+TEST(MakeInputSafe, SilencesNaNAndInfinityAndLimitsOnlyAbsurdSamples)
 {
     const float values[] = {
         std::numeric_limits<float>::quiet_NaN(),
@@ -156,6 +157,11 @@ TEST(SilenceNonFinite, ReplacesOnlyNaNAndInfinity)
         -std::numeric_limits<float>::infinity(),
         std::numeric_limits<float>::max(),
         -std::numeric_limits<float>::max(),
+        LargestInputSample,
+        -LargestInputSample,
+        std::nextafter(LargestInputSample, 0.0f),
+        std::nextafter(LargestInputSample, 1e38f),
+        -std::nextafter(LargestInputSample, 1e38f),
         std::numeric_limits<float>::denorm_min(),
         -0.0f,
         0.5f,
@@ -170,14 +176,17 @@ TEST(SilenceNonFinite, ReplacesOnlyNaNAndInfinity)
                     x[i] = 0.25f * static_cast<float>(i) - 1.0f;
                 x[at] = value;
                 const std::vector<float> before = x;
-                SilenceNonFinite(x.data(), static_cast<long>(length));
+                MakeInputSafe(x.data(), static_cast<long>(length));
                 for (std::size_t i = 0; i < length; ++i)
                 {
-                    const uint32_t expected = std::isfinite(before[i]) ? BitsOf(before[i]) : 0u;
+                    const float limited = std::fabs(before[i]) > 18446744073709551616.0f
+                                              ? std::copysign(18446744073709551616.0f, before[i])
+                                              : before[i];
+                    const uint32_t expected = std::isfinite(before[i]) ? BitsOf(limited) : 0u;
                     ASSERT_EQ(BitsOf(x[i]), expected)
                         << "value bits " << BitsOf(value) << " at " << at << " of " << length;
                 }
             }
-    SilenceNonFinite(nullptr, 0);
+    MakeInputSafe(nullptr, 0);
 }
 } // namespace
