@@ -103,6 +103,54 @@ void ProcessCore(benchmark::State& state)
 BENCHMARK(ProcessCore)
     ->ArgNames({"channels", "rate", "block", "rest"})
     ->ArgsProduct({{1, 2}, {44100, 48000}, {64, 512}, {MovingGain, GainAtRest}});
+
+// The same drum at 48 kHz, stereo, 512-frame blocks, with Range jumping between 20 kHz and 100 Hz
+// every 0.1 s (a preset recalled, stepped automation): the glides that carry the filters' states
+// over in their state-variable form.
+void ProcessCoreWithRangeJumps(benchmark::State& state)
+{
+    const float sampleRate = 48000.0f;
+    const long block = 512;
+    AldercottUnspiller core;
+    AldercottUnspiller::Param p;
+    p.NumChannels = 2;
+    p.Fundamental = 100.0f;
+    p.Threshold = -30.0f;
+    p.Release = 60.0f;
+    p.Reduction = -30.0f;
+    core.SetParam(p);
+
+    std::vector<std::vector<float>> source, work;
+    for (uint32_t c = 0; c < 2; ++c)
+    {
+        source.push_back(MakeChannel(sampleRate, MovingGain, 7u + c));
+        work.emplace_back(static_cast<std::size_t>(block));
+    }
+    const long length = static_cast<long>(source.front().size()) / block * block;
+    float* io[2] = {work[0].data(), work[1].data()};
+
+    long position = 0;
+    long sinceJump = 0;
+    for (auto _ : state)
+    {
+        if ((sinceJump += block) >= 4800)
+        {
+            sinceJump = 0;
+            p.ShelfFreq = p.ShelfFreq > 1000.0f ? 100.0f : 20000.0f;
+            core.SetParam(p);
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            std::memcpy(work[c].data(), source[c].data() + position, static_cast<std::size_t>(block) * sizeof(float));
+        core.Process(block, io, nullptr);
+        benchmark::DoNotOptimize(work.front().data());
+        position = (position + block) % length;
+    }
+    const auto frames = static_cast<double>(state.iterations()) * static_cast<double>(block);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.counters["time_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(ProcessCoreWithRangeJumps);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -45,6 +45,16 @@ void AldercottUnspiller::setSampleRate(float fs)
 
 void AldercottUnspiller::Process(long n, float** io, float** key) noexcept
 {
+    // A NaN or infinity from the host becomes silence before anything reads it: it then changes
+    // only the output samples that it reaches itself, and never the filters, the gain or the
+    // delayed audio. Absurdly large samples are limited, so that finite input stays finite output.
+    const int32_t channels = n > 0 ? Expander.GetCurrentParam().NumChannels : 0;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        MakeInputSafe(io[c], n);
+        if (key != nullptr)
+            MakeInputSafe(key[c], n);
+    }
     Expander.Process(n, io, key);
     PublishGain();
 }

@@ -35,6 +35,8 @@ public:
     // A new, non-zero rate resets the expander's signal state; the same rate or 0 does nothing.
     void setSampleRate(float fs);
 
+    // n samples of NumChannels channels in place, keyed by key (NumChannels channels) or, when it
+    // is null, by the audio itself. A NaN or infinity in io or key is replaced by 0 where it lies.
     void Process(long n, float** io, float** key) noexcept;
     void Flush() noexcept;
 

@@ -97,6 +97,12 @@ void EQ_RBJ::SetParam(RBJ_Filter request, int32_t steps) noexcept
     StaticSOS.SetParam(NumCoefs, DenCoefs);
 }
 
+void EQ_RBJ::Restart() noexcept
+{
+    StaticSOS.Flush();
+    DynamicSOS.SetParam(NumCoefs, DenCoefs, 0);
+}
+
 void EQ_RBJ::Flush() noexcept
 {
     StaticSOS.Flush();

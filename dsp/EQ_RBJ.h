@@ -45,6 +45,16 @@ public:
     // Clears the signal history; the design and a glide in progress stay.
     void Flush() noexcept;
 
+    // See IIR_DynamicSOS::SetStateVariableGlides; applies to the glides that later requests start.
+    void SetStateVariableGlides(bool allowed) noexcept { DynamicSOS.SetStateVariableGlides(allowed); }
+    IIR_DynamicSOS::Ring TakeUnheardRing() noexcept { return DynamicSOS.TakeUnheardRing(); }
+    void ContinueAsHeard() noexcept { DynamicSOS.ContinueAsHeard(); }
+    bool RunsUnheardGlide() const noexcept { return DynamicSOS.RunsUnheardGlide(); }
+    bool IsSilent() const noexcept { return DynamicSOS.IsSilent(); }
+    // Starts again from silence with the latest design in use at once, dropping a glide in
+    // progress.
+    void Restart() noexcept;
+
     // Filters that received the same requests at the same samples hold the same design and glide;
     // one may then design and the others copy the result instead of computing it again.
     bool HasSameDesignAs(const EQ_RBJ& other) const noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -20,6 +21,24 @@ double GainAtDC(double gain, double b1, double b2, double a1, double a2) noexcep
 double GainAtNyquist(double gain, double b1, double b2, double a1, double a2) noexcept
 {
     return gain * (1.0 - b1 + b2) / SafeDenominator(1.0 - a1 + a2);
+}
+
+// The square of 1 / Q of the poles 1 + a1 z^-1 + a2 z^-2, as the state-variable form counts it,
+// as a fraction: 4 (1 - a2)^2 / (D(1) D(-1)).
+struct SquaredDamping
+{
+    double numerator;
+    double denominator;
+};
+
+SquaredDamping SquaredDampingOf(double a1, double a2) noexcept
+{
+    return {4.0 * (1.0 - a2) * (1.0 - a2), (1.0 - a1 + a2) * (1.0 + a1 + a2)};
+}
+
+bool WithinFloatRange(double x) noexcept
+{
+    return std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 } // namespace
 
@@ -64,11 +83,17 @@ void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], doub
         Gain = gain;
         Flush();
         Index = -1;
+        Form = GlideForm::Direct;
         return;
     }
 
     const int32_t n = std::min(steps, MaxSteps);
     Steps = n;
+    GlideForm form = GlideForm::Direct;
+    if (GlideNeedsStateVariable(bn, an, gain))
+        form = StateVariableGlides || Form == GlideForm::StateVariable ? GlideForm::StateVariable
+                                                                       : GlideForm::DirectWithStateVariableAlongside;
+    ChangeForm(form);
 
     // The old end of the glide is the set in use now, also in mid-glide.
     const PolePair oldPoles = DescribePoles(A1, A2);
@@ -160,22 +185,144 @@ void IIR_DynamicSOS::FillPoleSteps(const PolePair& o, const PolePair& p, int32_t
     }
 }
 
+// The glide from the coefficients in use to these. Its poles come much closer to z = 1 (the DC
+// denominator shrinks more than StateVariableShrink times) or to the unit circle (the damping
+// does), both ends lying strictly inside the unit circle (so does every step between them). A
+// glide between two sections that pass the signal unchanged keeps its history exactly as it is.
+bool IIR_DynamicSOS::GlideNeedsStateVariable(const double (&bn)[2], const double (&an)[2], double gain) const noexcept
+{
+    const double dcOld = 1.0 + A1 + A2;
+    const double dcNew = 1.0 + an[0] + an[1];
+    const bool inside = dcOld > 0.0 && dcNew > 0.0 && 1.0 - A1 + A2 > 0.0 && 1.0 - an[0] + an[1] > 0.0 && A2 < 1.0
+                        && an[1] < 1.0;
+    if (!inside)
+        return false;
+    if (!(dcOld > StateVariableShrink * dcNew))
+    {
+        // Less damped by more than the same factor; both denominators are positive.
+        const SquaredDamping o = SquaredDampingOf(A1, A2);
+        const SquaredDamping n = SquaredDampingOf(an[0], an[1]);
+        if (!(o.numerator * n.denominator > StateVariableShrink * StateVariableShrink * n.numerator * o.denominator))
+            return false;
+    }
+    const bool passesOld = B1 == A1 && B2 == A2 && Gain == 1.0;
+    const bool passesNew = bn[0] == an[0] && bn[1] == an[1] && gain == 1.0;
+    return !(passesOld && passesNew);
+}
+
+double IIR_DynamicSOS::ClockProcessOtherForm(double x) noexcept
+{
+    LoadStep();
+    const StateVariableForm form = FormInUse();
+    // A band output mixed in proportion to the damping (a band-pass of constant peak gain) would
+    // jump up with it: when the damping grows, the band state shrinks by as much, which keeps that
+    // output where it was. It never grows, so neither can the states.
+    if (form.Damping() > Damping)
+        Variable.U1 *= Damping / form.Damping();
+    Damping = form.Damping();
+
+    double y = 0.0;
+    if (Form == GlideForm::StateVariable)
+    {
+        y = form.Process(Variable, x);
+    }
+    else
+    {
+        y = DirectFormStep(x);
+        form.Process(Variable, x);
+        LargestInput = std::max(LargestInput, std::fabs(x));
+    }
+    if (Index < 0)
+        ChangeForm(GlideForm::Direct);
+    return y;
+}
+
+void IIR_DynamicSOS::ChangeForm(GlideForm to) noexcept
+{
+    if (to == Form)
+        return;
+    const StateVariableForm form = FormInUse();
+    if (Form == GlideForm::StateVariable)
+    {
+        const DirectFormHistory h = form.ToDirectForm(Variable);
+        X1 = h.X1;
+        X2 = h.X2;
+        Y1 = h.Y1;
+        Y2 = h.Y2;
+    }
+    else if (Form == GlideForm::DirectWithStateVariableAlongside)
+    {
+        if (to == GlideForm::StateVariable)
+        {
+            // Heard from now on: the states alongside carry on, the direct form's ring is dropped.
+            Form = to;
+            return;
+        }
+        MeasureUnheardRing();
+    }
+    Variable = {0.0, 0.0, 0.0, 0.0};
+    if (to != GlideForm::Direct)
+    {
+        Variable = form.FromDirectForm({X1, X2, Y1, Y2});
+        Damping = form.Damping();
+        LargestInput = 0.0;
+    }
+    Form = to;
+}
+
+// The direct form and the state-variable form alongside met the same input; the difference of
+// their states is what the direct form rang up beyond the other. It dies away with the poles.
+void IIR_DynamicSOS::MeasureUnheardRing() noexcept
+{
+    const StateVariableForm form = FormInUse();
+    const StateVariableHistory direct = form.FromDirectForm({X1, X2, Y1, Y2});
+    const double ring = form.RingBound(direct.U1 - Variable.U1, direct.U2 - Variable.U2);
+    const PolePair poles = DescribePoles(A1, A2);
+    const double radius = poles.complex ? std::sqrt(A2) : std::max(std::fabs(poles.p1), std::fabs(poles.p2));
+    UnheardRing.Amplitude = std::max(UnheardRing.Amplitude, ring);
+    UnheardRing.Radius = std::max(UnheardRing.Radius, radius);
+    UnheardRing.LargestInput = std::max(UnheardRing.LargestInput, LargestInput);
+}
+
+IIR_DynamicSOS::Ring IIR_DynamicSOS::TakeUnheardRing() noexcept
+{
+    const Ring ring = UnheardRing;
+    UnheardRing = {0.0, 0.0, 0.0};
+    return ring;
+}
+
+void IIR_DynamicSOS::ContinueAsHeard() noexcept
+{
+    if (Form == GlideForm::DirectWithStateVariableAlongside)
+        ChangeForm(GlideForm::StateVariable);
+}
+
+bool IIR_DynamicSOS::IsSilent() const noexcept
+{
+    return X1 == 0.0 && X2 == 0.0 && Y1 == 0.0 && Y2 == 0.0 && Variable.U1 == 0.0 && Variable.U2 == 0.0
+           && Variable.Input1 == 0.0 && Variable.Input2 == 0.0;
+}
+
 void IIR_DynamicSOS::Flush() noexcept
 {
     X1 = 0.0;
     X2 = 0.0;
     Y1 = 0.0;
     Y2 = 0.0;
+    Variable = {0.0, 0.0, 0.0, 0.0};
+    UnheardRing = {0.0, 0.0, 0.0};
 }
 
 bool IIR_DynamicSOS::HasSameCoefficientsAs(const IIR_DynamicSOS& other) const noexcept
 {
     return B1 == other.B1 && B2 == other.B2 && A1 == other.A1 && A2 == other.A2 && Gain == other.Gain
-           && Index == other.Index && Steps == other.Steps;
+           && Index == other.Index && Steps == other.Steps && Form == other.Form;
 }
 
 void IIR_DynamicSOS::CopyCoefficientsFrom(const IIR_DynamicSOS& other) noexcept
 {
+    // The own history changes form as the other's did, with the coefficients both had in use.
+    ChangeForm(other.Form);
     B1 = other.B1;
     B2 = other.B2;
     A1 = other.A1;
@@ -194,7 +341,10 @@ void IIR_DynamicSOS::CopyCoefficientsFrom(const IIR_DynamicSOS& other) noexcept
 
 bool IIR_DynamicSOS::IsFinite() const noexcept
 {
-    return std::isfinite(X1) && std::isfinite(X2) && std::isfinite(Y1) && std::isfinite(Y2)
-           && std::isfinite(B1) && std::isfinite(B2) && std::isfinite(A1) && std::isfinite(A2)
+    const bool history = WithinFloatRange(X1) && WithinFloatRange(X2) && WithinFloatRange(Y1) && WithinFloatRange(Y2);
+    const bool variable = Form == GlideForm::Direct
+                          || (WithinFloatRange(Variable.U1) && WithinFloatRange(Variable.U2)
+                              && WithinFloatRange(Variable.Input1) && WithinFloatRange(Variable.Input2));
+    return history && variable && std::isfinite(B1) && std::isfinite(B2) && std::isfinite(A1) && std::isfinite(A2)
            && std::isfinite(Gain);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // Small numeric guards shared by the signal path and the skin. All are pure functions.
@@ -53,4 +54,36 @@ inline float OnePoleCoefficient(float ms, float sampleRate) noexcept
         return 1.0f;
     const float exponent = (-2.2f * period) / (ms / 1000.0f);
     return 1.0f - std::exp(exponent);
+}
+
+// The loudest sample the core takes in: 2^64, some 385 dB above full scale. No host means anything
+// near it as audio, and below it no filter of the core can lift a sample beyond float range.
+constexpr float LargestInputSample = 18446744073709551616.0f;
+
+// Replaces every NaN and infinity among x[0], ..., x[n - 1] by +0, limits finite samples to
+// +-LargestInputSample and leaves every other sample as it is. The scan is a branch-free loop over
+// the magnitude bits, which the compiler vectorises; the samples are written only when it finds
+// something.
+inline void MakeInputSafe(float* x, long n) noexcept
+{
+    // A magnitude above the limit (infinities and NaNs lie above every finite one) plus the offset
+    // carries into the sign bit.
+    constexpr uint32_t magnitude = 0x7FFFFFFFu;
+    constexpr uint32_t offset = magnitude - 0x5F800000u; // 0x5F800000 is LargestInputSample's bits
+    uint32_t found = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, x + i, sizeof bits);
+        found |= (bits & magnitude) + offset;
+    }
+    if ((found & 0x80000000u) == 0)
+        return;
+    for (long i = 0; i < n; ++i)
+    {
+        if (!std::isfinite(x[i]))
+            x[i] = 0.0f;
+        else if (std::fabs(x[i]) > LargestInputSample)
+            x[i] = std::copysign(LargestInputSample, x[i]);
+    }
 }

@@ -11,6 +11,10 @@ constexpr int32_t GlideSamples = 32;
 constexpr uint32_t RetuneInterval = 32;
 constexpr float SilenceDb = -200.0f; // the level of an envelope that kill_FAmINF turned into 0
 constexpr float LowestShelfFreq = 25.0f;
+// The cookbook designs need a corner below half the sample rate. 0.48 of it leaves a margin for
+// the low rates and every corner the user can set at 44.1 kHz and above (20 kHz is 0.4535 of
+// 44.1 kHz) as it is.
+constexpr float HighestShelfFreqRatio = 0.48f;
 } // namespace
 
 tdShelfExpander::tdShelfExpander()
@@ -41,6 +45,7 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
+    const bool auditionStarts = p.Audition && !CurrentParam.Audition;
     const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
                             && p.NumChannels == CurrentParam.NumChannels;
     if (!sameDelays)
@@ -57,6 +62,7 @@ void tdShelfExpander::SetParam(Param p, bool reset)
             ShelfFilters = std::move(shelves);
             KeyFilters = std::move(keys);
             CurrentParam.NumChannels = p.NumChannels;
+            KeyRing.Forget();
         }
         for (int32_t c = 0; c < p.NumChannels; ++c)
             Delays[c].SetParam(p.SampleRate, p.LookaheadMs);
@@ -74,6 +80,9 @@ void tdShelfExpander::SetParam(Param p, bool reset)
     ShelfRequest.Type = p.HighShelf ? EQ_RBJ::RBJ_HighShelf : EQ_RBJ::RBJ_LowShelf;
     ShelfRequest.SampleRate = p.SampleRate;
     ShelfRequest.Freq = p.ShelfFreq > LowestShelfFreq ? p.ShelfFreq : LowestShelfFreq;
+    const float highestShelfFreq = HighestShelfFreqRatio * p.SampleRate;
+    if (ShelfRequest.Freq > highestShelfFreq)
+        ShelfRequest.Freq = highestShelfFreq;
     ShelfRequest.QBwSlope = 1.0f;
     if (reset)
     {
@@ -81,11 +90,30 @@ void tdShelfExpander::SetParam(Param p, bool reset)
         GainDb = 0.0f;
     }
 
+    // Only heard in audition must a key filter never ring up when it glides. Unheard, it glides in
+    // the direct form as it always did: what rings then reaches only the level detector, and the
+    // gating of every session without audition stays as it was. Should the key become audible
+    // while such a ring is still loud, the key filters that carry it start again from silence; a
+    // glide in progress continues in the form that cannot ring.
+    if (auditionStarts)
+    {
+        const bool loud = KeyRing.IsLoud();
+        for (int32_t c = 0; c < p.NumChannels; ++c)
+        {
+            if (loud && !KeyFilters[c].IsSilent())
+                KeyFilters[c].Restart();
+            else
+                KeyFilters[c].ContinueAsHeard();
+        }
+        KeyRing.Forget();
+    }
     for (int32_t c = 0; c < p.NumChannels; ++c)
     {
+        KeyFilters[c].SetStateVariableGlides(p.Audition);
         KeyFilters[c].SetParam(KeyRequest, GlideSamples);
         ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
     }
+    KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
 }
@@ -98,8 +126,12 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     const float channelCount = static_cast<float>(channels);
     const bool keyFiltered = CurrentParam.KeyQ != 0.0f;
     if (!keyFiltered)
+    {
         for (int32_t c = 0; c < channels; ++c)
             KeyFilters[c].Flush();
+        KeyRing.Forget();
+    }
+    KeyRing.BeforeBlock(KeyFilters.get(), channels, key, n);
 
     for (long i = 0; i < n; ++i)
     {
@@ -139,6 +171,7 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
                 io[c][i] = audition;
     }
 
+    KeyRing.AfterBlock(KeyFilters.get(), channels, n);
     if (!IsStateFinite())
         RecoverFromNonFinite();
     NeedsFlush = true;
@@ -178,6 +211,7 @@ void tdShelfExpander::Flush() noexcept
         ShelfFilters[c].Flush();
         KeyFilters[c].Flush();
     }
+    KeyRing.Forget();
     NeedsFlush = false;
 }
 

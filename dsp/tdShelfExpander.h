@@ -4,6 +4,7 @@
 #include "EQ_RBJ.h"
 #include "FastPeakFollower.h"
 #include "HybridDelay.h"
+#include "UnheardRing.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ public:
         float ThresholdDb;
         float KneeDb;      // >= 0, below the threshold
         float ReductionDb; // <= 0
-        float ShelfFreq;   // Hz, no lower than 25 Hz in use
+        float ShelfFreq;   // Hz; in use no lower than 25 Hz and below 0.48 of the rate
         bool HighShelf;    // false: low shelf
     };
 
@@ -88,4 +89,5 @@ private:
     bool NeedsFlush = true;
     float GainDb = 0.0f;
     uint32_t UpdateCounter = 32;
+    UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
 };

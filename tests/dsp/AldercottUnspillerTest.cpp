@@ -427,3 +427,90 @@ TEST(AldercottUnspiller, LongRunsMatchTheirRecordedChecksums)
     }
 }
 } // namespace
+
+namespace
+{
+// Sessions of smooth automation, as hosts play them, recorded before the glides that ring up
+// were mended: moves like these never rang, and their output keeps every bit.
+TEST(AldercottUnspiller, SmoothSessionsMatchTheirRecordedChecksums)
+{
+    struct Case
+    {
+        const char* name;
+        float sampleRate;
+        int32_t channels;
+        bool externalKey;
+        long block;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"Range swept 20000 -> 100 Hz, audition later, stereo 96 kHz", 96000.0f, 2, false, 256, 0x2570524bee7e6d84ull},
+        {"Fundamental and Bandwidth swept, mono 44.1 kHz, external key", 44100.0f, 1, true, 128, 0x98ec55b1cf38a0d2ull},
+        {"threshold, release, reduction and Range moving, stereo 192 kHz", 192000.0f, 2, false, 1024,
+         0xa5e417f8758baf18ull},
+        {"key filter switched on unheard, Range moving, stereo 48 kHz", 48000.0f, 2, false, 512, 0xd0dc6358b968c5b3ull},
+    };
+    for (std::size_t which = 0; which < sizeof cases / sizeof cases[0]; ++which)
+    {
+        const Case& c = cases[which];
+        AldercottUnspiller core;
+        core.setSampleRate(c.sampleRate);
+        AldercottUnspiller::Param p = DrumSetting();
+        p.SampleRate = c.sampleRate;
+        p.NumChannels = c.channels;
+
+        const long total = static_cast<long>(c.sampleRate) * 4;
+        testsignals::DrumSpill s;
+        s.sampleRate = c.sampleRate;
+        s.spillHz = 9000.0;
+        s.noiseAmplitude = 0.03;
+        Channels audio, key;
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+        {
+            s.phase = ch;
+            audio.push_back(testsignals::MakeDrumSpill(s, total, 30u + static_cast<uint32_t>(ch)));
+            key.push_back(testsignals::MakeDrumSpill(s, total, 40u + static_cast<uint32_t>(ch)));
+        }
+
+        std::vector<float*> io(static_cast<std::size_t>(c.channels)), keys(static_cast<std::size_t>(c.channels));
+        for (long start = 0; start < total; start += c.block)
+        {
+            const float t = static_cast<float>(start) / c.sampleRate; // seconds
+            const float sweep = std::min(1.0f, std::max(0.0f, (t - 0.5f) / 2.0f));
+            switch (which)
+            {
+                case 0:
+                    p.ShelfFreq = 20000.0f * std::pow(0.005f, sweep);
+                    p.Reduction = -40.0f;
+                    p.Audition = t >= 3.0f && t < 3.5f;
+                    break;
+                case 1:
+                    p.Fundamental = 40.0f + 360.0f * sweep;
+                    p.Bandwidth = 1.0f + 5.0f * sweep;
+                    p.SoftKnee = true;
+                    p.Knee = 12.0f;
+                    break;
+                case 2:
+                    p.Threshold = -30.0f - 20.0f * sweep;
+                    p.Release = 50.0f + 400.0f * sweep;
+                    p.Reduction = -20.0f - 25.0f * sweep;
+                    p.ShelfFreq = 500.0f * std::pow(16.0f, 0.5f + 0.5f * std::sin(t * 2.0f));
+                    break;
+                default:
+                    p.Bandwidth = t < 1.0f ? 0.0f : 2.0f;
+                    p.ShelfFreq = 4000.0f * std::pow(5.0f, 0.5f + 0.5f * std::cos(t * 3.0f));
+                    break;
+            }
+            core.SetParam(p);
+            for (std::size_t ch = 0; ch < io.size(); ++ch)
+            {
+                io[ch] = audio[ch].data() + start;
+                keys[ch] = key[ch].data() + start;
+            }
+            core.Process(std::min(c.block, total - start), io.data(), c.externalKey ? keys.data() : nullptr);
+        }
+        EXPECT_EQ(testsignals::Checksum(audio), c.checksum)
+            << c.name << ": 0x" << std::hex << testsignals::Checksum(audio);
+    }
+}
+} // namespace

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -126,5 +128,65 @@ TEST(ZeroMemory, ClearsExactlyTheGivenRange)
     ZeroMemory(nullptr, 0);
     for (uint8_t b : bytes)
         EXPECT_EQ(b, 0xCD);
+}
+uint32_t BitsOf(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+float FromBits(uint32_t bits)
+{
+    float x = 0.0f;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// Each value at each place of buffers of several lengths (the scan may run in vector-wide
+// pieces and a tail): NaN and infinity become +0, magnitudes above 2^64 are limited to it, every
+// other sample keeps its bits.
+TEST(MakeInputSafe, SilencesNaNAndInfinityAndLimitsOnlyAbsurdSamples)
+{
+    const float values[] = {
+        std::numeric_limits<float>::quiet_NaN(),
+        FromBits(0xFFC00000u),               // -NaN
+        FromBits(0x7F800001u),               // a signalling NaN
+        FromBits(0x7FC12345u),               // a NaN with a payload
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        LargestInputSample,
+        -LargestInputSample,
+        std::nextafter(LargestInputSample, 0.0f),
+        std::nextafter(LargestInputSample, 1e38f),
+        -std::nextafter(LargestInputSample, 1e38f),
+        std::numeric_limits<float>::denorm_min(),
+        -0.0f,
+        0.5f,
+        -1e30f,
+    };
+    for (const std::size_t length : {std::size_t{1}, std::size_t{5}, std::size_t{33}})
+        for (const float value : values)
+            for (std::size_t at = 0; at < length; ++at)
+            {
+                std::vector<float> x(length);
+                for (std::size_t i = 0; i < length; ++i)
+                    x[i] = 0.25f * static_cast<float>(i) - 1.0f;
+                x[at] = value;
+                const std::vector<float> before = x;
+                MakeInputSafe(x.data(), static_cast<long>(length));
+                for (std::size_t i = 0; i < length; ++i)
+                {
+                    const float limited = std::fabs(before[i]) > 18446744073709551616.0f
+                                              ? std::copysign(18446744073709551616.0f, before[i])
+                                              : before[i];
+                    const uint32_t expected = std::isfinite(before[i]) ? BitsOf(limited) : 0u;
+                    ASSERT_EQ(BitsOf(x[i]), expected)
+                        << "value bits " << BitsOf(value) << " at " << at << " of " << length;
+                }
+            }
+    MakeInputSafe(nullptr, 0);
 }
 } // namespace

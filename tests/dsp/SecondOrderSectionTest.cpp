@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,22 @@ TEST(DynamicSOS, DecayingOutputNeverTurnsDenormal)
     }
     // The guard's grid near 1e-18 leaves at most a tiny limit cycle of normal numbers.
     EXPECT_LT(std::fabs(last), 1e-30);
+}
+
+// A history that leaves float range while still finite in double counts as not finite: it would
+// come out as an infinite float sample.
+TEST(DynamicSOS, HistoryBeyondFloatRangeIsNotFinite)
+{
+    auto section = std::make_unique<IIR_DynamicSOS>();
+    SetImmediately(*section, FromRealPoles(1.1, 1.1, 0.0, 0.0, 1.0));
+    double y = section->ClockProcess(1.0);
+    while (std::fabs(y) <= static_cast<double>(FLT_MAX))
+    {
+        EXPECT_TRUE(section->IsFinite());
+        y = section->ClockProcess(0.0);
+    }
+    EXPECT_TRUE(std::isfinite(y));
+    EXPECT_FALSE(section->IsFinite());
 }
 
 TEST(StaticSOS, NormalisesAndClearsOnEveryDesign)

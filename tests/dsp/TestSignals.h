@@ -56,6 +56,45 @@ inline std::vector<float> MakeDrumSpill(const DrumSpill& s, long samples, uint32
     return out;
 }
 
+// A drum peaking at exactly 1: hits on `drumHz` every 0.25 s over spill, a tone kept below the
+// Nyquist frequency, and noise.
+inline std::vector<float> MakeDrumPeakingAtOne(double sampleRate, long samples, uint32_t seed, double drumHz = 80.0)
+{
+    DrumSpill s;
+    s.sampleRate = sampleRate;
+    s.drumHz = drumHz;
+    s.drumAmplitude = 0.85;
+    s.spillHz = std::min(9000.0, 0.35 * sampleRate);
+    s.noiseAmplitude = 0.05;
+    s.phase = seed;
+    std::vector<float> x = MakeDrumSpill(s, samples, seed);
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::fabs(v));
+    for (float& v : x)
+        v /= peak;
+    return x;
+}
+
+inline std::vector<float> MakeNoise(long samples, double amplitude, uint32_t seed)
+{
+    Noise noise(seed);
+    std::vector<float> x(static_cast<std::size_t>(samples));
+    for (float& v : x)
+        v = static_cast<float>(amplitude * noise.Next());
+    return x;
+}
+
+// Largest magnitude of every channel from sample `from` on.
+inline float PeakFrom(const std::vector<std::vector<float>>& channels, long from = 0)
+{
+    float peak = 0.0f;
+    for (const auto& channel : channels)
+        for (std::size_t i = static_cast<std::size_t>(from); i < channel.size(); ++i)
+            peak = std::max(peak, std::fabs(channel[i]));
+    return peak;
+}
+
 // Amplitude of a sine of `hz` in x[begin, begin + length), by correlation; the window should hold
 // whole cycles.
 inline double ToneAmplitude(const std::vector<float>& x, long begin, long length, double hz, double sampleRate)
