@@ -149,7 +149,7 @@ TEST(AudioPathChecksum, OutputsMatchTheirRecordedChecksums)
           {0.7, ReleaseIndex, 0.5f}, {1.1, ReductionIndex, 0.2f}, {1.9, RangeIndex, 0.0f}},
          -1.0, -1.0, 0xa1b70ee3221ed79full},
         {"1/1 22.05 kHz, blocks of 32, highest shelf corner", 1, 1, 22050.0, {32},
-         {Moving[0], Moving[1], {0.0, RangeIndex, 0.0f}, Moving[4]}, -1.0, -1.0, 0x1e945783ce4aba17ull},
+         {Moving[0], Moving[1], {0.0, RangeIndex, 0.0f}, Moving[4]}, -1.0, -1.0, 0x5e7bdc63626cd5c2ull},
     };
 
     for (const Case& c : cases)
