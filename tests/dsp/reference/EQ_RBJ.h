@@ -1,0 +1,88 @@
+// The core as it was before its audio path was optimised (in namespace reference): what the
+// differential test compares the optimised core with, bit for bit.
+#pragma once
+
+#include "IIR_DynamicSOS.h"
+#include "IIR_StaticSOS.h"
+
+#include <cstdint>
+
+namespace reference
+{
+
+// Second-order filter designed by the formulas of the Audio EQ Cookbook, running its audio through
+// a section that glides from the previous design to the new one. The four designs whose width is a
+// bandwidth in octaves use half of the cookbook's alpha, so they are narrower than the cookbook's.
+class EQ_RBJ
+{
+public:
+    // Design numbers, the values of RBJ_Filter::Type; any other value designs nothing.
+    enum Design : int32_t
+    {
+        RBJ_HighPass = 0,
+        RBJ_LowPass = 1,
+        RBJ_BandPass = 2,      // constant 0 dB peak gain
+        RBJ_BandPassSkirt = 3, // constant skirt gain
+        RBJ_Notch = 4,
+        RBJ_AllPass = 5,
+        RBJ_HighShelf = 6,
+        RBJ_LowShelf = 7,
+        RBJ_Peaking = 8
+    };
+
+    struct RBJ_Filter
+    {
+        int32_t Type;
+        float SampleRate; // Hz
+        float Freq;       // Hz: corner, or centre of band-pass, notch, all-pass and peaking
+        float GainDb;     // shelves and peaking only
+        float QBwSlope;   // octaves for designs 2 to 5, slope for 6 and 7, Q for 8
+    };
+
+    EQ_RBJ() noexcept;
+
+    // Designs the request and glides to it over `steps` samples (at most 4096; 0 or less: at once).
+    // A request equal to the current one in all five fields changes nothing.
+    void SetParam(RBJ_Filter request, int32_t steps) noexcept;
+
+    float ClockProcess_Dynamic(float x) noexcept { return DynamicSOS.ClockProcess(x); }
+
+    // Clears the signal history; the design and a glide in progress stay.
+    void Flush() noexcept;
+
+    // See IIR_DynamicSOS::SetStateVariableGlides; applies to the glides that later requests start.
+    void SetStateVariableGlides(bool allowed) noexcept { DynamicSOS.SetStateVariableGlides(allowed); }
+    IIR_DynamicSOS::Ring TakeUnheardRing() noexcept { return DynamicSOS.TakeUnheardRing(); }
+    void ContinueAsHeard() noexcept { DynamicSOS.ContinueAsHeard(); }
+    bool RunsUnheardGlide() const noexcept { return DynamicSOS.RunsUnheardGlide(); }
+    bool IsSilent() const noexcept { return DynamicSOS.IsSilent(); }
+    // Starts again from silence with the latest design in use at once, dropping a glide in
+    // progress.
+    void Restart() noexcept;
+
+    // Filters that received the same requests at the same samples hold the same design and glide;
+    // one may then design and the others copy the result instead of computing it again.
+    bool HasSameDesignAs(const EQ_RBJ& other) const noexcept;
+    void CopyDesignFrom(const EQ_RBJ& other) noexcept;
+
+    const RBJ_Filter& GetCurrent() const noexcept { return Current; }
+    const IIR_DynamicSOS& GetDynamicSOS() const noexcept { return DynamicSOS; }
+    const IIR_StaticSOS& GetStaticSOS() const noexcept { return StaticSOS; }
+    const double (&GetNumCoefs() const noexcept)[3] { return NumCoefs; }
+    const double (&GetDenCoefs() const noexcept)[3] { return DenCoefs; }
+    bool IsFinite() const noexcept { return DynamicSOS.IsFinite(); }
+
+private:
+    RBJ_Filter Current;
+    IIR_StaticSOS StaticSOS;
+    IIR_DynamicSOS DynamicSOS;
+    double NumCoefs[3] = {1.0, 0.0, 0.0};
+    double DenCoefs[3] = {1.0, 0.0, 0.0};
+};
+
+// Bandwidth in octaves at which the cookbook's band-pass relation gives quality q at freq.
+float Q2Bandwidth(float q, float freq, float sampleRate) noexcept;
+
+// Inverse hyperbolic sine in float; odd to the bit, and -0 at 0.
+float ASinH(float x) noexcept;
+} // namespace reference
