@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
 constexpr int32_t GlideSamples = 32;
 constexpr uint32_t RetuneInterval = 32;
-constexpr float SilenceDb = -200.0f; // the level of an envelope that kill_FAmINF turned into 0
 constexpr float LowestShelfFreq = 25.0f;
 // The cookbook designs need a corner below half the sample rate. 0.48 of it leaves a margin for
 // the low rates and every corner the user can set at 44.1 kHz and above (20 kHz is 0.4535 of
@@ -116,6 +116,100 @@ void tdShelfExpander::SetParam(Param p, bool reset)
     KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
+    UpdateEnvelopeThresholds();
+}
+
+namespace
+{
+float FloatFromBits(uint32_t bits) noexcept
+{
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+uint32_t BitsOfFloat(float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+constexpr uint32_t PositiveInfinityBits = 0x7f800000u;
+
+// The smallest positive float at which holds(x) is true, for a predicate that holds at +infinity
+// and, once true, for every larger float.
+template <typename Predicate>
+float SmallestPositiveWhere(Predicate holds) noexcept
+{
+    uint32_t low = 1;
+    uint32_t high = PositiveInfinityBits;
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (holds(FloatFromBits(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return FloatFromBits(low);
+}
+
+// The predicate is false on the floats just below the threshold and true from it on. Together with
+// the monotone level this makes the threshold exact: a C library whose log10f wavered near it would
+// fail here and leave the threshold unused.
+template <typename Predicate>
+bool SwitchesCleanlyAt(float threshold, Predicate holds) noexcept
+{
+    constexpr uint32_t Reach = 64;
+    const uint32_t at = BitsOfFloat(threshold);
+    const uint32_t from = at > Reach ? at - Reach : 1;
+    const uint32_t to = at + Reach < PositiveInfinityBits ? at + Reach : PositiveInfinityBits;
+    for (uint32_t bits = from; bits <= to; ++bits)
+        if (holds(FloatFromBits(bits)) != (bits >= at))
+            return false;
+    return true;
+}
+} // namespace
+
+float tdShelfExpander::TargetFromLevel(float envelope, float previousGainDb) const noexcept
+{
+    return TargetGain(LevelDb(envelope), previousGainDb, CurrentParam.ThresholdDb, CurrentParam.KneeDb,
+                      CurrentParam.ReductionDb);
+}
+
+// Both thresholds are found by bisection over the floats, on the very arithmetic of LevelDb and
+// TargetGain. "Below the knee" needs a level below -200 dB at an envelope of 0 to be true there as
+// well; "curve at 0 dB" needs a negative reduction (the curve then rises with the level) and a knee
+// of 0 or more.
+void tdShelfExpander::UpdateEnvelopeThresholds() noexcept
+{
+    const float t = CurrentParam.ThresholdDb;
+    const float k = CurrentParam.KneeDb;
+    const float r = CurrentParam.ReductionDb;
+    const float key[3] = {t, k, r};
+    if (std::memcmp(key, ThresholdsFor, sizeof key) == 0)
+        return;
+    std::memcpy(ThresholdsFor, key, sizeof key);
+
+    BelowKneeEnvelope = 0.0f;
+    OpenCurveEnvelope = std::numeric_limits<float>::quiet_NaN();
+    const float kneeStart = t - k;
+    const auto reachesKnee = [kneeStart](float e) { return !(LevelDb(e) < kneeStart); };
+    if (SilenceDb < kneeStart)
+    {
+        const float threshold = SmallestPositiveWhere(reachesKnee);
+        if (SwitchesCleanlyAt(threshold, reachesKnee))
+            BelowKneeEnvelope = threshold;
+    }
+    if (r < 0.0f && k >= 0.0f && std::isfinite(t) && std::isfinite(k) && std::isfinite(r))
+    {
+        const float lowest = -std::numeric_limits<float>::infinity();
+        const auto curveOpen = [=](float e) { return TargetGain(LevelDb(e), lowest, t, k, r) == 0.0f; };
+        const float threshold = SmallestPositiveWhere(curveOpen);
+        if (SwitchesCleanlyAt(threshold, curveOpen))
+            OpenCurveEnvelope = threshold;
+    }
 }
 
 void tdShelfExpander::Process(long n, float** io, float** key) noexcept
@@ -149,12 +243,8 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
         }
 
         const float envelope = kill_FAmINF(Follower.ClockProcess(magnitude / channelCount));
-        const float levelDb = envelope == 0.0f ? SilenceDb : 20.0f * std::log10(envelope);
         const float audition = sum / channelCount;
-
-        const float target = TargetGain(levelDb, GainDb, CurrentParam.ThresholdDb, CurrentParam.KneeDb,
-                                        CurrentParam.ReductionDb);
-        GainDb = kill_FAmINF(Controller.ClockProcess(target));
+        GainDb = kill_FAmINF(Controller.ClockProcess(TargetForEnvelope(envelope, GainDb)));
 
         if (++UpdateCounter > RetuneInterval - 1)
         {

@@ -6,7 +6,9 @@
 #include "HybridDelay.h"
 #include "UnheardRing.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // Look-ahead shelf expander. A band-pass filtered key is turned into one linked level for all
@@ -73,7 +75,29 @@ public:
         return curve > previousGainDb ? curve : reductionDb;
     }
 
+    // The level in dB of an envelope as the gain computer sees it; an envelope of exactly 0 (what
+    // kill_FAmINF makes of one below 1e-10) is -200 dB.
+    static float LevelDb(float envelope) noexcept { return envelope == 0.0f ? SilenceDb : 20.0f * std::log10(envelope); }
+
+    // TargetGain(LevelDb(envelope), ...) with the current threshold, knee and reduction, to the bit,
+    // but without the logarithm where the level cannot change the result: below the knee the target
+    // is the reduction, and where the knee curve has reached 0 dB only the previous gain decides.
+    // Both regions are envelope thresholds: the level never falls while the envelope grows. (Where
+    // the level would give a target of -0, this gives +0; the smoother makes the same of both.)
+    float TargetForEnvelope(float envelope, float previousGainDb) const noexcept
+    {
+        if (envelope < BelowKneeEnvelope)
+            return CurrentParam.ReductionDb;
+        if (envelope >= OpenCurveEnvelope)
+            return 0.0f > previousGainDb ? 0.0f : CurrentParam.ReductionDb;
+        return TargetFromLevel(envelope, previousGainDb);
+    }
+
 private:
+    static constexpr float SilenceDb = -200.0f;
+
+    [[gnu::cold]] float TargetFromLevel(float envelope, float previousGainDb) const noexcept;
+    void UpdateEnvelopeThresholds() noexcept;
     void RetuneShelves() noexcept;
     bool IsStateFinite() const noexcept;
     void RecoverFromNonFinite() noexcept;
@@ -90,4 +114,9 @@ private:
     float GainDb = 0.0f;
     uint32_t UpdateCounter = 32;
     UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
+    // Envelopes below BelowKneeEnvelope lie below the knee; from OpenCurveEnvelope on the knee curve
+    // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
+    float BelowKneeEnvelope = 0.0f;
+    float OpenCurveEnvelope = std::numeric_limits<float>::quiet_NaN();
+    float ThresholdsFor[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -53,6 +55,88 @@ TEST(ShelfExpanderGainComputer, KneeTable)
         EXPECT_EQ(tdShelfExpander::TargetGain(c.level, c.previousGain, c.threshold, c.knee, c.reduction), c.target)
             << "level " << c.level << ", gain " << c.previousGain << ", T " << c.threshold << ", K " << c.knee
             << ", R " << c.reduction;
+}
+
+// The gain computer fed the envelope decides exactly as it does from the level in dB, near the
+// envelopes where the level crosses the start of the knee or the curve reaches 0 dB, and across
+// the whole range, for settings inside and outside what the processor supplies.
+TEST(ShelfExpanderGainComputer, EnvelopeDecidesAsTheLevelDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Setting
+    {
+        float threshold, knee, reduction;
+    };
+    const Setting settings[] = {
+        {-40.0f, 0.0f, -20.0f},   {-24.0f, 24.0f, -20.0f}, {-100.0f, 0.0f, -50.0f}, {-100.0f, 40.0f, -50.0f},
+        {0.0f, 40.0f, -50.0f},    {0.0f, 0.0f, -0.5f},     {-30.0f, 12.0f, 0.0f},   {-30.0f, 12.0f, 6.0f},
+        {-190.0f, 20.0f, -30.0f}, {-230.0f, 0.0f, -30.0f}, {500.0f, 0.0f, -30.0f},  {900.0f, 30.0f, -10.0f},
+        {-57.3f, 17.9f, -33.3f},  {nan, 10.0f, -20.0f},    {-30.0f, nan, -20.0f},   {-30.0f, 10.0f, nan},
+        {-inf, 0.0f, -20.0f},     {-30.0f, 10.0f, -inf},
+    };
+    const float gains[] = {0.0f, -1e-6f, -0.25f, -7.0f, -20.0f, -50.0f, -inf, nan};
+
+    const auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    const auto fromBits = [](uint32_t b) {
+        float x;
+        std::memcpy(&x, &b, sizeof x);
+        return x;
+    };
+    // The first positive float at which a monotone predicate holds, by bisection.
+    const auto firstWhere = [&](auto holds) {
+        uint32_t low = 1, high = 0x7f800000u;
+        while (low < high)
+        {
+            const uint32_t middle = low + (high - low) / 2;
+            if (holds(fromBits(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+
+    for (const Setting& s : settings)
+    {
+        tdShelfExpander expander;
+        tdShelfExpander::Param p = Defaults();
+        p.ThresholdDb = s.threshold;
+        p.KneeDb = s.knee;
+        p.ReductionDb = s.reduction;
+        expander.SetParam(p, false);
+
+        std::vector<float> envelopes = {0.0f, 1e-10f, 1.0000001e-10f, 1e-5f, 0.5f, 1.0f, 3e38f, inf, nan, -0.0f};
+        const float kneeStart = s.threshold - s.knee;
+        const uint32_t crossings[] = {
+            firstWhere([&](float e) { return !(tdShelfExpander::LevelDb(e) < kneeStart); }),
+            firstWhere([&](float e) {
+                return tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), -inf, s.threshold, s.knee,
+                                                   s.reduction) == 0.0f;
+            }),
+        };
+        for (const uint32_t at : crossings)
+            for (uint32_t b = at > 2048 ? at - 2048 : 1; b <= at + 2048 && b < 0x7f800000u; ++b)
+                envelopes.push_back(fromBits(b));
+        for (uint32_t b = bits(1e-10f); b < bits(1e6f); b += 9973)
+            envelopes.push_back(fromBits(b));
+
+        for (const float e : envelopes)
+            for (const float g : gains)
+            {
+                const float expected = tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), g, s.threshold, s.knee,
+                                                                   s.reduction);
+                const float got = expander.TargetForEnvelope(e, g);
+                // Equal, or both zero: the sign of a zero target makes no difference to the smoother.
+                ASSERT_TRUE(bits(got) == bits(expected) || (got == 0.0f && expected == 0.0f))
+                    << "T " << s.threshold << ", K " << s.knee << ", R " << s.reduction << ", envelope " << e
+                    << ", gain " << g << ": " << got << " instead of " << expected;
+            }
+    }
 }
 
 // A steady key gives a steady level; the smoothed gain settles on the knee curve or the reduction.
