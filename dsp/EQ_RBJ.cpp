@@ -1,6 +1,7 @@
 #include "EQ_RBJ.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -18,10 +19,10 @@ struct Biquad
 };
 
 // The cookbook's coefficients, not normalised. `type` lies in 0 to 8.
-Biquad CookbookDesign(int32_t type, double w0, double gainDb, double qBwSlope) noexcept
+Biquad CookbookDesign(int32_t type, double w0, double gainDb, double qBwSlope, EQ_RBJ::DesignMemo& memo) noexcept
 {
-    const double c = std::cos(w0);
-    const double s = std::sin(w0);
+    const double c = memo.Cos(w0);
+    const double s = memo.Sin(w0);
 
     if (type == EQ_RBJ::RBJ_HighPass || type == EQ_RBJ::RBJ_LowPass)
     {
@@ -45,14 +46,18 @@ Biquad CookbookDesign(int32_t type, double w0, double gainDb, double qBwSlope) n
         }
     }
 
-    const double A = std::pow(10.0, gainDb / 40.0);
+    const double A = memo.Amplitude(gainDb);
     if (type == EQ_RBJ::RBJ_Peaking)
     {
         const double alpha = s / (qBwSlope + qBwSlope);
         return {{1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A}, {1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A}};
     }
 
-    const double alpha = (s * 0.5) * std::sqrt((1.0 / qBwSlope - 1.0) * (1.0 / A + A) + 2.0);
+    // With a slope of 1 the term under the root is 0 * (1 / A + A) + 2, exactly 2 for every A whose
+    // reciprocal is finite: then neither the division nor a new root is needed.
+    const double slopeTerm = memo.SlopeTerm(qBwSlope);
+    const bool finiteSum = A >= std::numeric_limits<double>::min() && A <= std::numeric_limits<double>::max();
+    const double alpha = (s * 0.5) * memo.Root(slopeTerm == 0.0 && finiteSum ? 2.0 : slopeTerm * (1.0 / A + A) + 2.0);
     const double twoRootAAlpha = 2.0 * std::sqrt(A) * alpha;
     if (type == EQ_RBJ::RBJ_HighShelf)
         return {{A * ((A + 1.0) + (A - 1.0) * c + twoRootAAlpha),
@@ -69,6 +74,70 @@ Biquad CookbookDesign(int32_t type, double w0, double gainDb, double qBwSlope) n
              (A + 1.0) + (A - 1.0) * c - twoRootAAlpha}};
 }
 } // namespace
+
+namespace
+{
+// The same double to the bit (a NaN equals its own copy, 0 and -0 differ).
+bool SameBits(double a, double b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+double EQ_RBJ::DesignMemo::Cos(double w0) noexcept
+{
+    Angle(w0);
+    return CosW0;
+}
+
+double EQ_RBJ::DesignMemo::Sin(double w0) noexcept
+{
+    Angle(w0);
+    return SinW0;
+}
+
+void EQ_RBJ::DesignMemo::Angle(double w0) noexcept
+{
+    if (HasAngle && SameBits(w0, W0))
+        return;
+    HasAngle = true;
+    W0 = w0;
+    CosW0 = std::cos(w0);
+    SinW0 = std::sin(w0);
+}
+
+double EQ_RBJ::DesignMemo::Amplitude(double gainDb) noexcept
+{
+    if (!HasAmplitude || !SameBits(gainDb, AmplitudeOf))
+    {
+        HasAmplitude = true;
+        AmplitudeOf = gainDb;
+        AmplitudeValue = std::pow(10.0, gainDb / 40.0);
+    }
+    return AmplitudeValue;
+}
+
+double EQ_RBJ::DesignMemo::SlopeTerm(double slope) noexcept
+{
+    if (!HasSlopeTerm || !SameBits(slope, SlopeOf))
+    {
+        HasSlopeTerm = true;
+        SlopeOf = slope;
+        SlopeValue = 1.0 / slope - 1.0;
+    }
+    return SlopeValue;
+}
+
+double EQ_RBJ::DesignMemo::Root(double x) noexcept
+{
+    if (!HasRoot || !SameBits(x, RootOf))
+    {
+        HasRoot = true;
+        RootOf = x;
+        RootValue = std::sqrt(x);
+    }
+    return RootValue;
+}
 
 EQ_RBJ::EQ_RBJ() noexcept
 {
@@ -87,7 +156,7 @@ void EQ_RBJ::SetParam(RBJ_Filter request, int32_t steps) noexcept
         return;
 
     const double w0 = static_cast<double>(request.Freq) * 6.283185307179586 / static_cast<double>(request.SampleRate);
-    const Biquad design = CookbookDesign(request.Type, w0, request.GainDb, request.QBwSlope);
+    const Biquad design = CookbookDesign(request.Type, w0, request.GainDb, request.QBwSlope, Memo);
     for (int i = 0; i < 3; ++i)
     {
         NumCoefs[i] = design.b[i];

@@ -36,6 +36,29 @@ public:
 
     EQ_RBJ() noexcept;
 
+    // The parts of a design that depend on one input each, kept while that input stays the same to
+    // the bit: the cosine and sine of w0, the shelves' amplitude 10^(gain / 40), their slope term
+    // 1 / S - 1 and the root in their alpha. A shelf re-designed at a new gain then needs only the
+    // power of ten and its root.
+    class DesignMemo
+    {
+    public:
+        double Cos(double w0) noexcept;
+        double Sin(double w0) noexcept;
+        double Amplitude(double gainDb) noexcept;
+        double SlopeTerm(double slope) noexcept;
+        double Root(double x) noexcept;
+
+    private:
+        void Angle(double w0) noexcept;
+
+        bool HasAngle = false, HasAmplitude = false, HasSlopeTerm = false, HasRoot = false;
+        double W0 = 0.0, CosW0 = 0.0, SinW0 = 0.0;
+        double AmplitudeOf = 0.0, AmplitudeValue = 0.0;
+        double SlopeOf = 0.0, SlopeValue = 0.0;
+        double RootOf = 0.0, RootValue = 0.0;
+    };
+
     // Designs the request and glides to it over `steps` samples (at most 4096; 0 or less: at once).
     // A request equal to the current one in all five fields changes nothing.
     void SetParam(RBJ_Filter request, int32_t steps) noexcept;
@@ -73,6 +96,7 @@ private:
     IIR_DynamicSOS DynamicSOS;
     double NumCoefs[3] = {1.0, 0.0, 0.0};
     double DenCoefs[3] = {1.0, 0.0, 0.0};
+    DesignMemo Memo;
 };
 
 // Bandwidth in octaves at which the cookbook's band-pass relation gives quality q at freq.
