@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -35,6 +36,28 @@ SquaredDamping SquaredDampingOf(double a1, double a2) noexcept
 {
     return {4.0 * (1.0 - a2) * (1.0 - a2), (1.0 - a1 + a2) * (1.0 + a1 + a2)};
 }
+
+// x / d for the step counts of a glide. For a power of two the reciprocal is exact, and multiplying
+// by it rounds exactly as dividing does: both round the same real value once.
+class ExactReciprocal
+{
+public:
+    explicit ExactReciprocal(int32_t d) noexcept : Inverse(1.0 / static_cast<double>(d)) {}
+    double operator()(double x) const noexcept { return x * Inverse; }
+
+private:
+    double Inverse;
+};
+
+class Division
+{
+public:
+    explicit Division(int32_t d) noexcept : Divisor(static_cast<double>(d)) {}
+    double operator()(double x) const noexcept { return x / Divisor; }
+
+private:
+    double Divisor;
+};
 
 bool WithinFloatRange(double x) noexcept
 {
@@ -95,35 +118,19 @@ void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], doub
                                                                        : GlideForm::DirectWithStateVariableAlongside;
     ChangeForm(form);
 
-    // The old end of the glide is the set in use now, also in mid-glide.
-    const PolePair oldPoles = DescribePoles(A1, A2);
-    const PolePair newPoles = DescribePoles(an[0], an[1]);
-    const double dcOld = GainAtDC(Gain, B1, B2, A1, A2);
-    const double nyOld = GainAtNyquist(Gain, B1, B2, A1, A2);
-    const double dcNew = GainAtDC(gain, bn[0], bn[1], an[0], an[1]);
-    const double nyNew = GainAtNyquist(gain, bn[0], bn[1], an[0], an[1]);
-
-    // Step k of the glide is the set in use k samples after the change; it goes to entry n - k.
-    // Each table is filled by a plain loop of its own, which the compiler can vectorise.
-    const double gainOld = Gain;
-    for (int32_t entry = 0; entry < n; ++entry)
-    {
-        const int32_t k = n - entry;
-        TableGain[entry] = gainOld + k * (gain - gainOld) / n;
-    }
-    FillPoleSteps(oldPoles, newPoles, n);
-    for (int32_t entry = 0; entry < n; ++entry)
-    {
-        // The zeros that give this step's section the gain dc at z = 1 and ny at z = -1.
-        const int32_t k = n - entry;
-        const double dc = dcOld + k * (dcNew - dcOld) / n;
-        const double ny = nyOld + k * (nyNew - nyOld) / n;
-        const double a1 = TableA1[entry];
-        const double a2 = TableA2[entry];
-        const double g = TableGain[entry];
-        TableB1[entry] = ((dc + ny) * a1 + (dc - ny) * (1.0 + a2)) / (2.0 * g);
-        TableB2[entry] = ((dc - ny) * a1 + (dc + ny) * (1.0 + a2)) / (2.0 * g) - 1.0;
-    }
+    // The old end of the glide is the set in use now, also in mid-glide. After a glide that ran to
+    // its end that set is the glide's target, whose description is kept.
+    const Coefficients inUse{B1, B2, A1, A2, Gain};
+    const Description from = HasTarget && Target.Describes(inUse) ? Target : Description::Of(inUse);
+    Target = Description::Of({bn[0], bn[1], an[0], an[1], gain});
+    HasTarget = true;
+    // Glides of a power of two steps (the expander's 32) divide by their step counts exactly as a
+    // multiplication by the reciprocal would.
+    const auto powerOfTwo = [](int32_t d) { return (d & (d - 1)) == 0; };
+    if (powerOfTwo(n) && powerOfTwo(n / 2) && powerOfTwo(n - n / 2))
+        FillGlide<ExactReciprocal>(from, Target, n);
+    else
+        FillGlide<Division>(from, Target, n);
 
     // The last step is the exact target, free of the rounding of the paths above.
     TableB1[0] = bn[0];
@@ -134,54 +141,91 @@ void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], doub
     Index = n - 1;
 }
 
-// Poles of every glide step: straight lines between like pairs; between a real and a complex pair
-// the path runs through the double pole at the real pair's midpoint in two halves, the first of
-// n / 2 steps, so the glide never jumps at the half-way point.
-void IIR_DynamicSOS::FillPoleSteps(const PolePair& o, const PolePair& p, int32_t n) noexcept
+IIR_DynamicSOS::Description IIR_DynamicSOS::Description::Of(const Coefficients& c) noexcept
+{
+    return {c, DescribePoles(c.A1, c.A2), GainAtDC(c.Gain, c.B1, c.B2, c.A1, c.A2),
+            GainAtNyquist(c.Gain, c.B1, c.B2, c.A1, c.A2)};
+}
+
+bool IIR_DynamicSOS::Description::Describes(const Coefficients& c) const noexcept
+{
+    return std::memcmp(&c, &Set, sizeof c) == 0;
+}
+
+// Step k of the glide is the set in use k samples after the change; it goes to entry n - k. Its
+// gain moves linearly; its poles along straight lines between like pairs, and between a real and
+// a complex pair through the double pole at the real pair's midpoint in two halves, the first of
+// n / 2 steps, so the glide never jumps at the half-way point; its zeros give it the gain dc at
+// z = 1 and ny at z = -1, both moving linearly. Each stretch of the path is one loop over all five
+// tables, which the compiler vectorises.
+template <typename Divide>
+void IIR_DynamicSOS::FillGlide(const Description& from, const Description& to, int32_t n) noexcept
 {
     const int32_t h = n / 2;
     const int32_t rest = n - h;
-    // Entries n - k for k in [kFirst, kLast], as a complex pair or as two real poles.
-    auto complexSteps = [&](int32_t kFirst, int32_t kLast, auto re, auto im) {
+    const Divide perStep(n), perHalf(h), perRest(rest);
+    const PolePair& o = from.Poles;
+    const PolePair& p = to.Poles;
+    const double gainOld = from.Set.Gain;
+    const double gainNew = to.Set.Gain;
+    const double dcOld = from.DC;
+    const double dcNew = to.DC;
+    const double nyOld = from.Nyquist;
+    const double nyNew = to.Nyquist;
+
+    // Entries n - k for k in [kFirst, kLast]; poles(k, a1, a2) gives the step's pole pair.
+    const auto fill = [&](int32_t kFirst, int32_t kLast, auto poles) {
         for (int32_t entry = n - kLast; entry <= n - kFirst; ++entry)
         {
             const int32_t k = n - entry;
-            const double r = re(k);
-            const double i = im(k);
-            TableA1[entry] = -2.0 * r;
-            TableA2[entry] = r * r + i * i;
+            const double g = gainOld + perStep(k * (gainNew - gainOld));
+            double a1;
+            double a2;
+            poles(k, a1, a2);
+            const double dc = dcOld + perStep(k * (dcNew - dcOld));
+            const double ny = nyOld + perStep(k * (nyNew - nyOld));
+            TableGain[entry] = g;
+            TableA1[entry] = a1;
+            TableA2[entry] = a2;
+            TableB1[entry] = ((dc + ny) * a1 + (dc - ny) * (1.0 + a2)) / (2.0 * g);
+            TableB2[entry] = ((dc - ny) * a1 + (dc + ny) * (1.0 + a2)) / (2.0 * g) - 1.0;
         }
     };
-    auto realSteps = [&](int32_t kFirst, int32_t kLast, auto first, auto second) {
-        for (int32_t entry = n - kLast; entry <= n - kFirst; ++entry)
-        {
-            const int32_t k = n - entry;
-            const double q1 = first(k);
-            const double q2 = second(k);
-            TableA1[entry] = -(q1 + q2);
-            TableA2[entry] = q1 * q2;
-        }
+    // A complex pair re +- j im, or two real poles q1 and q2.
+    const auto complexPair = [](double re, double im, double& a1, double& a2) {
+        a1 = -2.0 * re;
+        a2 = re * re + im * im;
+    };
+    const auto realPair = [](double q1, double q2, double& a1, double& a2) {
+        a1 = -(q1 + q2);
+        a2 = q1 * q2;
     };
 
     if (o.complex && p.complex)
-        complexSteps(1, n, [&](int32_t k) { return o.re + k * (p.re - o.re) / n; },
-                     [&](int32_t k) { return o.im + k * (p.im - o.im) / n; });
+        fill(1, n, [&](int32_t k, double& a1, double& a2) {
+            complexPair(o.re + perStep(k * (p.re - o.re)), o.im + perStep(k * (p.im - o.im)), a1, a2);
+        });
     else if (!o.complex && !p.complex)
-        realSteps(1, n, [&](int32_t k) { return o.p1 + k * (p.p1 - o.p1) / n; },
-                  [&](int32_t k) { return o.p2 + k * (p.p2 - o.p2) / n; });
+        fill(1, n, [&](int32_t k, double& a1, double& a2) {
+            realPair(o.p1 + perStep(k * (p.p1 - o.p1)), o.p2 + perStep(k * (p.p2 - o.p2)), a1, a2);
+        });
     else if (!o.complex)
     {
-        realSteps(1, h, [&](int32_t k) { return o.p1 + k * (o.mid - o.p1) / h; },
-                  [&](int32_t k) { return o.p2 + k * (o.mid - o.p2) / h; });
-        complexSteps(h + 1, n, [&](int32_t k) { return o.mid + (k - h) * (p.re - o.mid) / rest; },
-                     [&](int32_t k) { return (k - h) * p.im / rest; });
+        fill(1, h, [&](int32_t k, double& a1, double& a2) {
+            realPair(o.p1 + perHalf(k * (o.mid - o.p1)), o.p2 + perHalf(k * (o.mid - o.p2)), a1, a2);
+        });
+        fill(h + 1, n, [&](int32_t k, double& a1, double& a2) {
+            complexPair(o.mid + perRest((k - h) * (p.re - o.mid)), perRest((k - h) * p.im), a1, a2);
+        });
     }
     else
     {
-        complexSteps(1, h, [&](int32_t k) { return o.re + k * (p.mid - o.re) / h; },
-                     [&](int32_t k) { return o.im - k * o.im / h; });
-        realSteps(h + 1, n, [&](int32_t k) { return p.mid + (k - h) * (p.p1 - p.mid) / rest; },
-                  [&](int32_t k) { return p.mid + (k - h) * (p.p2 - p.mid) / rest; });
+        fill(1, h, [&](int32_t k, double& a1, double& a2) {
+            complexPair(o.re + perHalf(k * (p.mid - o.re)), o.im - perHalf(k * o.im), a1, a2);
+        });
+        fill(h + 1, n, [&](int32_t k, double& a1, double& a2) {
+            realPair(p.mid + perRest((k - h) * (p.p1 - p.mid)), p.mid + perRest((k - h) * (p.p2 - p.mid)), a1, a2);
+        });
     }
 }
 

@@ -143,7 +143,22 @@ private:
     };
 
     static PolePair DescribePoles(double a1, double a2) noexcept;
-    void FillPoleSteps(const PolePair& from, const PolePair& to, int32_t n) noexcept;
+
+    // A coefficient set with what a glide needs to know of its ends.
+    struct Description
+    {
+        Coefficients Set;
+        PolePair Poles;
+        double DC;      // the gain at z = 1
+        double Nyquist; // the gain at z = -1
+
+        static Description Of(const Coefficients& c) noexcept;
+        // The very same set, to the bit.
+        bool Describes(const Coefficients& c) const noexcept;
+    };
+
+    template <typename Divide>
+    void FillGlide(const Description& from, const Description& to, int32_t n) noexcept;
 
     bool GlideNeedsStateVariable(const double (&bn)[2], const double (&an)[2], double gain) const noexcept;
     // Out of the way of the direct form, which nearly every sample takes.
@@ -166,6 +181,10 @@ private:
     double Y2 = 0.0;
     int32_t Index = -1;
     int32_t Steps = 0;
+    // The target of the latest glide (once there was one): the old end of the next glide after
+    // this one has run.
+    bool HasTarget = false;
+    Description Target{};
     GlideForm Form = GlideForm::Direct;
     bool StateVariableGlides = true;
     // The state-variable states while Form is not Direct.

@@ -101,6 +101,64 @@ float RandomRate(Random& r)
     return r.Chance(0.8) ? rates[r.Below(8)] : static_cast<float>(r.Between(8000.0, 200000.0));
 }
 
+// Filters of every design, glides of every length (powers of two and not, shorter than a change
+// of pole kind and longer than the tables), requests in mid-glide, flushes and copied designs.
+::testing::AssertionResult SameFilterSession(uint64_t seed)
+{
+    Random r(seed);
+    EQ_RBJ filter, copy;
+    reference::EQ_RBJ ref, refCopy;
+    const double rate = r.Between(8000.0, 192000.0);
+    double phase = 0.0;
+    for (int change = 0; change < 40; ++change)
+    {
+        EQ_RBJ::RBJ_Filter request{};
+        request.Type = r.Chance(0.05) ? 9 : r.Below(9);
+        request.SampleRate = static_cast<float>(rate);
+        request.Freq = static_cast<float>(r.Between(10.0, 0.49 * rate));
+        request.GainDb = static_cast<float>(r.Between(-60.0, 20.0));
+        request.QBwSlope = static_cast<float>(request.Type == 6 || request.Type == 7 ? r.Between(0.1, 1.0)
+                                                                                     : r.Between(0.05, 8.0));
+        const int32_t stepChoices[] = {32, 32, 1, 2, 5, 31, 33, 64, 100, 0, -3, 4096, 5000};
+        const int32_t steps = stepChoices[r.Below(13)];
+        reference::EQ_RBJ::RBJ_Filter refRequest{request.Type, request.SampleRate, request.Freq, request.GainDb,
+                                                 request.QBwSlope};
+        filter.SetParam(request, steps);
+        ref.SetParam(refRequest, steps);
+        if (r.Chance(0.1))
+        {
+            filter.Flush();
+            ref.Flush();
+        }
+        if (r.Chance(0.2))
+        {
+            copy.CopyDesignFrom(filter);
+            refCopy.CopyDesignFrom(ref);
+        }
+        const int samples = 1 + r.Below(120);
+        for (int i = 0; i < samples; ++i)
+        {
+            phase += r.Between(0.0, 0.5);
+            const float x = static_cast<float>(std::sin(phase) * r.Between(0.0, 1.0));
+            if (!SameBits(filter.ClockProcess_Dynamic(x), ref.ClockProcess_Dynamic(x))
+                || !SameBits(copy.ClockProcess_Dynamic(x), refCopy.ClockProcess_Dynamic(x)))
+                return ::testing::AssertionFailure() << "seed " << seed << ": change " << change << ", sample " << i;
+        }
+        const auto c = filter.GetDynamicSOS().GetCoefficients();
+        const auto d = ref.GetDynamicSOS().GetCoefficients();
+        if (std::memcmp(&c, &d, sizeof c) != 0 || filter.GetDynamicSOS().GetIndex() != ref.GetDynamicSOS().GetIndex())
+            return ::testing::AssertionFailure() << "seed " << seed << ": the coefficients differ after change "
+                                                 << change;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
+{
+    for (uint64_t seed = 1; seed <= 300; ++seed)
+        ASSERT_TRUE(SameFilterSession(seed));
+}
+
 // Runs both cores through one random session and reports the first difference.
 ::testing::AssertionResult SameSession(uint64_t seed)
 {
