@@ -85,6 +85,14 @@ public:
 
     const RBJ_Filter& GetCurrent() const noexcept { return Current; }
     const IIR_DynamicSOS& GetDynamicSOS() const noexcept { return DynamicSOS; }
+    // The section that carries the audio, for an owner that runs several filters together
+    // (IIR_DynamicSOS::Pair); their designs still come only through SetParam.
+    IIR_DynamicSOS& GetDynamicSOS() noexcept { return DynamicSOS; }
+    // Same design and glide as HasSameDesignAs, and the same steps still to come.
+    bool HasSameDesignAndStepsAs(const EQ_RBJ& other) const noexcept
+    {
+        return HasSameDesignAs(other) && DynamicSOS.HasSamePendingSteps(other.DynamicSOS);
+    }
     const IIR_StaticSOS& GetStaticSOS() const noexcept { return StaticSOS; }
     const double (&GetNumCoefs() const noexcept)[3] { return NumCoefs; }
     const double (&GetDenCoefs() const noexcept)[3] { return DenCoefs; }

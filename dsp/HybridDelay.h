@@ -24,6 +24,12 @@ public:
         return y;
     }
 
+    // For an owner that runs several lines inline: their samples, the slot the next sample reads
+    // and writes, and that slot moved on after a run of ClockProcess calls.
+    float* Samples() noexcept { return Buffer.get(); }
+    long GetPosition() const noexcept { return Position; }
+    void SetPosition(long position) noexcept { Position = position; }
+
     void Flush() noexcept;
 
     long GetLength() const noexcept { return Length; }

@@ -357,6 +357,18 @@ void IIR_DynamicSOS::Flush() noexcept
     UnheardRing = {0.0, 0.0, 0.0};
 }
 
+bool IIR_DynamicSOS::HasSamePendingSteps(const IIR_DynamicSOS& other) const noexcept
+{
+    if (Index != other.Index)
+        return false;
+    const auto pending = static_cast<std::size_t>(Index + 1) * sizeof(double);
+    return std::memcmp(TableB1.data(), other.TableB1.data(), pending) == 0
+           && std::memcmp(TableB2.data(), other.TableB2.data(), pending) == 0
+           && std::memcmp(TableA1.data(), other.TableA1.data(), pending) == 0
+           && std::memcmp(TableA2.data(), other.TableA2.data(), pending) == 0
+           && std::memcmp(TableGain.data(), other.TableGain.data(), pending) == 0;
+}
+
 bool IIR_DynamicSOS::HasSameCoefficientsAs(const IIR_DynamicSOS& other) const noexcept
 {
     return B1 == other.B1 && B2 == other.B2 && A1 == other.A1 && A2 == other.A2 && Gain == other.Gain

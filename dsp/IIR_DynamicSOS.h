@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoublePair.h"
 #include "NumericHelpers.h"
 #include "StateVariableForm.h"
 
@@ -56,6 +57,18 @@ public:
     {
         return static_cast<float>(ClockProcess(static_cast<double>(x)));
     }
+
+    // While the section runs its direct form (always but in the glides that need the other one),
+    // these run it with its state held in locals for as long as the object lives, so that a loop
+    // keeps that state in registers. Single runs one section; Pair runs two, at the same point of
+    // their glides, each on its own samples in one lane of a vector. Every lane does exactly the
+    // arithmetic of ClockProcess(float). They take the state up when made and with Load, and write
+    // it back only with Store.
+    class Single;
+    class Pair;
+    bool IsDirectForm() const noexcept { return Form == GlideForm::Direct; }
+    // The steps of the glide still to come are the same in both, to the bit.
+    bool HasSamePendingSteps(const IIR_DynamicSOS& other) const noexcept;
 
     // Clears the signal history only; the coefficients and a glide in progress stay.
     void Flush() noexcept;
@@ -197,4 +210,147 @@ private:
     std::array<double, MaxSteps> TableA1{};
     std::array<double, MaxSteps> TableA2{};
     std::array<double, MaxSteps> TableGain{};
+};
+
+class IIR_DynamicSOS::Single
+{
+public:
+    explicit Single(IIR_DynamicSOS& section) noexcept : Section(section) { Load(); }
+    Single(const Single&) = delete;
+    Single& operator=(const Single&) = delete;
+
+    void Load() noexcept
+    {
+        B1 = Section.B1;
+        B2 = Section.B2;
+        A1 = Section.A1;
+        A2 = Section.A2;
+        Gain = Section.Gain;
+        X1 = Section.X1;
+        X2 = Section.X2;
+        Y1 = Section.Y1;
+        Y2 = Section.Y2;
+        Index = Section.Index;
+    }
+
+    void Store() noexcept
+    {
+        Section.B1 = B1;
+        Section.B2 = B2;
+        Section.A1 = A1;
+        Section.A2 = A2;
+        Section.Gain = Gain;
+        Section.X1 = X1;
+        Section.X2 = X2;
+        Section.Y1 = Y1;
+        Section.Y2 = Y2;
+        Section.Index = Index;
+    }
+
+    float Step(float x) noexcept
+    {
+        if (Index >= 0)
+        {
+            B1 = Section.TableB1[Index];
+            B2 = Section.TableB2[Index];
+            A1 = Section.TableA1[Index];
+            A2 = Section.TableA2[Index];
+            Gain = Section.TableGain[Index];
+            --Index;
+        }
+        // As DirectFormStep: the order of the sum decides the output bits.
+        const double g = Gain * static_cast<double>(x);
+        const double y = kill_denormal(((B1 * X1 + g) + B2 * X2) - A1 * Y1 - A2 * Y2);
+        X2 = X1;
+        Y2 = Y1;
+        X1 = g;
+        Y1 = y;
+        return static_cast<float>(y);
+    }
+
+private:
+    IIR_DynamicSOS& Section;
+    double B1, B2, A1, A2, Gain, X1, X2, Y1, Y2;
+    int32_t Index;
+};
+
+class IIR_DynamicSOS::Pair
+{
+public:
+    // With sharedSteps both lanes load their glide steps from the first section's tables, whose
+    // steps the caller has made sure the second section holds too; the second's tables are then
+    // left as they are.
+    Pair(IIR_DynamicSOS& first, IIR_DynamicSOS& second, bool sharedSteps) noexcept
+        : A(first), B(second), StepsOfB(sharedSteps ? first : second)
+    {
+        Load();
+    }
+    Pair(const Pair&) = delete;
+    Pair& operator=(const Pair&) = delete;
+
+    void Load() noexcept
+    {
+        B1 = MakePair(A.B1, B.B1);
+        B2 = MakePair(A.B2, B.B2);
+        A1 = MakePair(A.A1, B.A1);
+        A2 = MakePair(A.A2, B.A2);
+        Gain = MakePair(A.Gain, B.Gain);
+        X1 = MakePair(A.X1, B.X1);
+        X2 = MakePair(A.X2, B.X2);
+        Y1 = MakePair(A.Y1, B.Y1);
+        Y2 = MakePair(A.Y2, B.Y2);
+        Index = A.Index;
+    }
+
+    void Store() noexcept
+    {
+        StoreLane(A, First);
+        StoreLane(B, Second);
+    }
+
+    void Step(float& a, float& b) noexcept
+    {
+        if (Index >= 0)
+        {
+            B1 = MakePair(A.TableB1[Index], StepsOfB.TableB1[Index]);
+            B2 = MakePair(A.TableB2[Index], StepsOfB.TableB2[Index]);
+            A1 = MakePair(A.TableA1[Index], StepsOfB.TableA1[Index]);
+            A2 = MakePair(A.TableA2[Index], StepsOfB.TableA2[Index]);
+            Gain = MakePair(A.TableGain[Index], StepsOfB.TableGain[Index]);
+            --Index;
+        }
+        // As DirectFormStep, lane by lane, the offset of kill_denormal added and removed apart.
+        const DoublePair offset = MakePair(1e-18, 1e-18);
+        const DoublePair g = Gain * MakePair(static_cast<double>(a), static_cast<double>(b));
+        const DoublePair raised = (((B1 * X1 + g) + B2 * X2) - A1 * Y1 - A2 * Y2) + offset;
+        const DoublePair y = raised - offset;
+        X2 = X1;
+        Y2 = Y1;
+        X1 = g;
+        Y1 = y;
+        a = static_cast<float>(First(y));
+        b = static_cast<float>(Second(y));
+    }
+
+private:
+    template <typename Lane>
+    void StoreLane(IIR_DynamicSOS& s, Lane lane) noexcept
+    {
+        s.B1 = lane(B1);
+        s.B2 = lane(B2);
+        s.A1 = lane(A1);
+        s.A2 = lane(A2);
+        s.Gain = lane(Gain);
+        s.X1 = lane(X1);
+        s.X2 = lane(X2);
+        s.Y1 = lane(Y1);
+        s.Y2 = lane(Y2);
+        s.Index = Index;
+    }
+
+    IIR_DynamicSOS& A;
+    IIR_DynamicSOS& B;
+    const IIR_DynamicSOS& StepsOfB;
+    DoublePair B1, B2, A1, A2, Gain, X1, X2, Y1, Y2;
+    int32_t Index;
 };

@@ -2,6 +2,7 @@
 
 #include "NumericHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -217,7 +218,6 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     if (key == nullptr)
         key = io;
     const int32_t channels = CurrentParam.NumChannels;
-    const float channelCount = static_cast<float>(channels);
     const bool keyFiltered = CurrentParam.KeyQ != 0.0f;
     if (!keyFiltered)
     {
@@ -227,7 +227,193 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     }
     KeyRing.BeforeBlock(KeyFilters.get(), channels, key, n);
 
-    for (long i = 0; i < n; ++i)
+    long done = 0;
+    if (CanProcessTogether(n, io))
+        done = channels == 2 ? ProcessTogether<2>(n, io, key, keyFiltered) : ProcessTogether<1>(n, io, key, keyFiltered);
+    ProcessEachSample(done, n, io, key, keyFiltered);
+
+    KeyRing.AfterBlock(KeyFilters.get(), channels, n);
+    if (!IsStateFinite())
+        RecoverFromNonFinite();
+    NeedsFlush = true;
+}
+
+namespace
+{
+// The sections of one kind (key or shelf) of every channel, run together: one channel as it is,
+// two in the lanes of one vector.
+template <int Channels>
+class SectionBank;
+
+template <>
+class SectionBank<1>
+{
+public:
+    SectionBank(EQ_RBJ* filters, bool) noexcept : Section(filters[0].GetDynamicSOS()) {}
+    void Step(float (&x)[1]) noexcept { x[0] = Section.Step(x[0]); }
+    void Load() noexcept { Section.Load(); }
+    void Store() noexcept { Section.Store(); }
+
+private:
+    IIR_DynamicSOS::Single Section;
+};
+
+template <>
+class SectionBank<2>
+{
+public:
+    SectionBank(EQ_RBJ* filters, bool sharedSteps) noexcept
+        : Lanes(filters[0].GetDynamicSOS(), filters[1].GetDynamicSOS(), sharedSteps)
+    {
+    }
+    void Step(float (&x)[2]) noexcept { Lanes.Step(x[0], x[1]); }
+    void Load() noexcept { Lanes.Load(); }
+    void Store() noexcept { Lanes.Store(); }
+
+private:
+    IIR_DynamicSOS::Pair Lanes;
+};
+} // namespace
+
+// The common case: one or two channels whose delay lines stand at the same place, whose key filters
+// are at one point of one glide and whose shelves share their design, all in the direct form.
+bool tdShelfExpander::CanProcessTogether(long n, float* const* io) const noexcept
+{
+    const int32_t channels = CurrentParam.NumChannels;
+    if (n <= 0 || channels < 1 || channels > 2 || (channels == 2 && io[0] == io[1]))
+        return false;
+    const long length = Delays[0].GetLength();
+    const long position = Delays[0].GetPosition();
+    const int32_t keyIndex = KeyFilters[0].GetDynamicSOS().GetIndex();
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const IIR_DynamicSOS& keySection = KeyFilters[c].GetDynamicSOS();
+        if (Delays[c].Samples() == nullptr || Delays[c].GetLength() != length || length == 0
+            || Delays[c].GetPosition() != position || !keySection.IsDirectForm() || keySection.GetIndex() != keyIndex
+            || !ShelfFilters[c].GetDynamicSOS().IsDirectForm())
+            return false;
+    }
+    return channels == 1 || ShelfFilters[1].HasSameDesignAndStepsAs(ShelfFilters[0]);
+}
+
+// The same arithmetic as ProcessEachSample, sample for sample, with the state of every part in
+// locals (registers) and the channels' sections in the lanes of one vector. The shelves share one
+// design: only the first is re-tuned, and the others take the design over after the block, as
+// they would have at every re-tune. Returns the first sample it leaves to ProcessEachSample: n,
+// unless a re-tune started a glide in the state-variable form.
+template <int Channels>
+long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+{
+    float* lines[Channels];
+    for (int c = 0; c < Channels; ++c)
+        lines[c] = Delays[c].Samples();
+    const long length = Delays[0].GetLength();
+    long position = Delays[0].GetPosition();
+    FastPeakFollower follower = Follower;
+    DynamicController controller = Controller;
+    float gainDb = GainDb;
+    uint32_t counter = UpdateCounter;
+    const bool audition = CurrentParam.Audition;
+    // Dividing by a channel count of 1 or 2 gives exactly the product with its inverse.
+    constexpr float perChannel = 1.0f / static_cast<float>(Channels);
+    float mean = 0.0f;
+    long stoppedAt = n;
+
+    SectionBank<Channels> keys(KeyFilters.get(), false);
+    SectionBank<Channels> shelves(ShelfFilters.get(), true);
+
+    // One sample's detector: the key (read before this sample's audio is written, so with no
+    // external key the level comes from the undelayed input), the envelope, the smoothed gain.
+    const auto detect = [&](long i) {
+        float k[Channels];
+        for (int c = 0; c < Channels; ++c)
+            k[c] = key[c][i];
+        if (keyFiltered)
+            keys.Step(k);
+        float sum = 0.0f;
+        float magnitude = 0.0f;
+        for (int c = 0; c < Channels; ++c)
+        {
+            sum += k[c];
+            magnitude += std::fabs(k[c]);
+        }
+        mean = sum * perChannel;
+        const float envelope = kill_FAmINF(follower.ClockProcess(magnitude * perChannel));
+        gainDb = kill_FAmINF(controller.ClockProcess(TargetForEnvelope(envelope, gainDb)));
+    };
+    // One sample's audio: delayed, then shelved; audition replaces the output by the mean filtered
+    // key while the delay and the shelves run on beneath it.
+    const auto shelve = [&](long i) {
+        float x[Channels];
+        for (int c = 0; c < Channels; ++c)
+        {
+            x[c] = lines[c][position];
+            lines[c][position] = io[c][i];
+        }
+        position = position + 1 == length ? 0 : position + 1;
+        shelves.Step(x);
+        for (int c = 0; c < Channels; ++c)
+            io[c][i] = audition ? mean : x[c];
+    };
+
+    // The stretches between re-tunes contain no call, so the state stays in registers throughout.
+    for (long i = 0; i < n;)
+    {
+        if (counter >= RetuneInterval - 1)
+        {
+            detect(i);
+            counter = 0;
+            shelves.Store();
+            ShelfRequest.GainDb = gainDb;
+            ShelfFilters[0].SetParam(ShelfRequest, GlideSamples);
+            if (!ShelfFilters[0].GetDynamicSOS().IsDirectForm())
+            {
+                stoppedAt = i;
+                break;
+            }
+            shelves.Load();
+            shelve(i);
+            ++i;
+        }
+        const long end = i + std::min(n - i, static_cast<long>(RetuneInterval - 1 - counter));
+        for (long j = i; j < end; ++j)
+        {
+            detect(j);
+            shelve(j);
+        }
+        counter += static_cast<uint32_t>(end - i);
+        i = end;
+    }
+
+    keys.Store();
+    if (stoppedAt == n)
+        shelves.Store();
+    for (int c = 0; c < Channels; ++c)
+        Delays[c].SetPosition(position);
+    Follower = follower;
+    Controller = controller;
+    GainDb = gainDb;
+    UpdateCounter = counter;
+    for (int c = 1; c < Channels; ++c)
+        ShelfFilters[c].CopyDesignFrom(ShelfFilters[0]);
+    if (stoppedAt == n)
+        return n;
+
+    // The re-tune at this sample started a glide in the other form: its audio as ProcessEachSample
+    // would run it.
+    for (int c = 0; c < Channels; ++c)
+        io[c][stoppedAt] = ShelfFilters[c].ClockProcess_Dynamic(Delays[c].ClockProcess(io[c][stoppedAt]));
+    if (audition)
+        for (int c = 0; c < Channels; ++c)
+            io[c][stoppedAt] = mean;
+    return stoppedAt + 1;
+}
+
+void tdShelfExpander::ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+{
+    const int32_t channels = CurrentParam.NumChannels;
+    const float channelCount = static_cast<float>(channels);
+    for (long i = from; i < n; ++i)
     {
         // The key is read before the audio of this sample is written, so with no external key the
         // level comes from the undelayed input.
@@ -260,11 +446,6 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
             for (int32_t c = 0; c < channels; ++c)
                 io[c][i] = audition;
     }
-
-    KeyRing.AfterBlock(KeyFilters.get(), channels, n);
-    if (!IsStateFinite())
-        RecoverFromNonFinite();
-    NeedsFlush = true;
 }
 
 // Every shelf gets the same requests at the same samples, so normally all hold one design and

@@ -97,6 +97,11 @@ private:
     static constexpr float SilenceDb = -200.0f;
 
     [[gnu::cold]] float TargetFromLevel(float envelope, float previousGainDb) const noexcept;
+    bool CanProcessTogether(long n, float* const* io) const noexcept;
+    template <int Channels>
+    long ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    // Samples from, ..., n - 1, one at a time and channel by channel.
+    void ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     void UpdateEnvelopeThresholds() noexcept;
     void RetuneShelves() noexcept;
     bool IsStateFinite() const noexcept;
