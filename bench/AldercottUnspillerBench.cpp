@@ -46,12 +46,11 @@ std::vector<float> MakeChannel(double sampleRate, Material material, uint32_t se
     return out;
 }
 
-void ProcessCore(benchmark::State& state)
+// channels and key: 1 and false (mono), 2 and false (stereo), 2 and true (the 4-in / 2-out layout:
+// two channels keyed by two more).
+void RunCore(benchmark::State& state, int32_t channels, float sampleRate, long block, Material material,
+             bool externalKey)
 {
-    const auto channels = static_cast<int32_t>(state.range(0));
-    const auto sampleRate = static_cast<float>(state.range(1));
-    const long block = static_cast<long>(state.range(2));
-    const auto material = static_cast<Material>(state.range(3));
 
     AldercottUnspiller core;
     core.setSampleRate(sampleRate);
@@ -65,22 +64,24 @@ void ProcessCore(benchmark::State& state)
     p.ShelfFreq = 4000.0f;
     core.SetParam(p);
 
+    // With an external key, channels 2 and 3 of the source carry the key.
+    const int32_t sourceChannels = externalKey ? 2 * channels : channels;
     std::vector<std::vector<float>> source, work;
-    for (int32_t c = 0; c < channels; ++c)
+    for (int32_t c = 0; c < sourceChannels; ++c)
     {
         source.push_back(MakeChannel(sampleRate, material, 7u + static_cast<uint32_t>(c)));
         work.emplace_back(static_cast<std::size_t>(block));
     }
     const long length = static_cast<long>(source.front().size()) / block * block;
-    std::vector<float*> io(static_cast<std::size_t>(channels));
-    for (int32_t c = 0; c < channels; ++c)
+    std::vector<float*> io(static_cast<std::size_t>(sourceChannels));
+    for (int32_t c = 0; c < sourceChannels; ++c)
         io[static_cast<std::size_t>(c)] = work[static_cast<std::size_t>(c)].data();
 
     long position = 0;
     auto runBlock = [&] {
         for (std::size_t c = 0; c < source.size(); ++c)
             std::memcpy(work[c].data(), source[c].data() + position, static_cast<std::size_t>(block) * sizeof(float));
-        core.Process(block, io.data(), nullptr);
+        core.Process(block, io.data(), externalKey ? io.data() + channels : nullptr);
         benchmark::DoNotOptimize(work.front().data());
         position = (position + block) % length;
     };
@@ -99,6 +100,20 @@ void ProcessCore(benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
     state.SetLabel(material == MovingGain ? "moving gain" : "gain at rest");
 }
+
+void ProcessCore(benchmark::State& state)
+{
+    RunCore(state, static_cast<int32_t>(state.range(0)), static_cast<float>(state.range(1)),
+            static_cast<long>(state.range(2)), static_cast<Material>(state.range(3)), false);
+}
+
+// Stereo keyed by two external channels, the 4-in / 2-out layout, at 48 kHz.
+void ProcessCoreExternalKey(benchmark::State& state)
+{
+    RunCore(state, 2, 48000.0f, static_cast<long>(state.range(0)), static_cast<Material>(state.range(1)), true);
+}
+
+BENCHMARK(ProcessCoreExternalKey)->ArgNames({"block", "rest"})->ArgsProduct({{64, 512}, {MovingGain, GainAtRest}});
 
 BENCHMARK(ProcessCore)
     ->ArgNames({"channels", "rate", "block", "rest"})
