@@ -354,3 +354,4 @@ private:
     DoublePair B1, B2, A1, A2, Gain, X1, X2, Y1, Y2;
     int32_t Index;
 };
+

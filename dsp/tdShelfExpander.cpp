@@ -240,38 +240,60 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
 
 namespace
 {
-// The sections of one kind (key or shelf) of every channel, run together: one channel as it is,
-// two in the lanes of one vector.
+// The key filters and shelves of every channel, run together: one channel's each as it is, two
+// channels' key filters in the lanes of one vector and their shelves in those of another.
 template <int Channels>
-class SectionBank;
+class Sections;
 
 template <>
-class SectionBank<1>
+class Sections<1>
 {
 public:
-    SectionBank(EQ_RBJ* filters, bool) noexcept : Section(filters[0].GetDynamicSOS()) {}
-    void Step(float (&x)[1]) noexcept { x[0] = Section.Step(x[0]); }
-    void Load() noexcept { Section.Load(); }
-    void Store() noexcept { Section.Store(); }
+    Sections(EQ_RBJ* keys, EQ_RBJ* shelves) noexcept : Key(keys[0].GetDynamicSOS()), Shelf(shelves[0].GetDynamicSOS())
+    {
+    }
+    void Step(float (&k)[1], float (&x)[1], bool keyFiltered) noexcept
+    {
+        if (keyFiltered)
+            StepKeys(k);
+        StepShelves(x);
+    }
+    void StepKeys(float (&k)[1]) noexcept { k[0] = Key.Step(k[0]); }
+    void StepShelves(float (&x)[1]) noexcept { x[0] = Shelf.Step(x[0]); }
+    void StoreKeys() noexcept { Key.Store(); }
+    void StoreShelves() noexcept { Shelf.Store(); }
+    void LoadShelves() noexcept { Shelf.Load(); }
 
 private:
-    IIR_DynamicSOS::Single Section;
+    IIR_DynamicSOS::Single Key;
+    IIR_DynamicSOS::Single Shelf;
 };
 
 template <>
-class SectionBank<2>
+class Sections<2>
 {
 public:
-    SectionBank(EQ_RBJ* filters, bool sharedSteps) noexcept
-        : Lanes(filters[0].GetDynamicSOS(), filters[1].GetDynamicSOS(), sharedSteps)
+    // The shelves share one design: both lanes take their steps from the first shelf's tables.
+    Sections(EQ_RBJ* keys, EQ_RBJ* shelves) noexcept
+        : Keys(keys[0].GetDynamicSOS(), keys[1].GetDynamicSOS(), false),
+          Shelves(shelves[0].GetDynamicSOS(), shelves[1].GetDynamicSOS(), true)
     {
     }
-    void Step(float (&x)[2]) noexcept { Lanes.Step(x[0], x[1]); }
-    void Load() noexcept { Lanes.Load(); }
-    void Store() noexcept { Lanes.Store(); }
+    void Step(float (&k)[2], float (&x)[2], bool keyFiltered) noexcept
+    {
+        if (keyFiltered)
+            StepKeys(k);
+        StepShelves(x);
+    }
+    void StepKeys(float (&k)[2]) noexcept { Keys.Step(k[0], k[1]); }
+    void StepShelves(float (&x)[2]) noexcept { Shelves.Step(x[0], x[1]); }
+    void StoreKeys() noexcept { Keys.Store(); }
+    void StoreShelves() noexcept { Shelves.Store(); }
+    void LoadShelves() noexcept { Shelves.Load(); }
 
 private:
-    IIR_DynamicSOS::Pair Lanes;
+    IIR_DynamicSOS::Pair Keys;
+    IIR_DynamicSOS::Pair Shelves;
 };
 } // namespace
 
@@ -319,17 +341,16 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
     float mean = 0.0f;
     long stoppedAt = n;
 
-    SectionBank<Channels> keys(KeyFilters.get(), false);
-    SectionBank<Channels> shelves(ShelfFilters.get(), true);
+    Sections<Channels> sections(KeyFilters.get(), ShelfFilters.get());
 
-    // One sample's detector: the key (read before this sample's audio is written, so with no
-    // external key the level comes from the undelayed input), the envelope, the smoothed gain.
-    const auto detect = [&](long i) {
-        float k[Channels];
+    // One sample's key frame, and its filtered version fed to the detector: the envelope and the
+    // smoothed gain. The key is read before this sample's audio is written, so with no external key
+    // the level comes from the undelayed input.
+    const auto readKey = [&](long i, float (&k)[Channels]) {
         for (int c = 0; c < Channels; ++c)
             k[c] = key[c][i];
-        if (keyFiltered)
-            keys.Step(k);
+    };
+    const auto detect = [&](const float (&k)[Channels]) {
         float sum = 0.0f;
         float magnitude = 0.0f;
         for (int c = 0; c < Channels; ++c)
@@ -341,17 +362,17 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
         const float envelope = kill_FAmINF(follower.ClockProcess(magnitude * perChannel));
         gainDb = kill_FAmINF(controller.ClockProcess(TargetForEnvelope(envelope, gainDb)));
     };
-    // One sample's audio: delayed, then shelved; audition replaces the output by the mean filtered
-    // key while the delay and the shelves run on beneath it.
-    const auto shelve = [&](long i) {
-        float x[Channels];
+    // One sample's audio into the delay lines, the delayed audio out.
+    const auto delay = [&](long i, float (&x)[Channels]) {
         for (int c = 0; c < Channels; ++c)
         {
             x[c] = lines[c][position];
             lines[c][position] = io[c][i];
         }
         position = position + 1 == length ? 0 : position + 1;
-        shelves.Step(x);
+    };
+    // Audition replaces the output by the mean filtered key; the delays and shelves run on beneath.
+    const auto output = [&](long i, const float (&x)[Channels]) {
         for (int c = 0; c < Channels; ++c)
             io[c][i] = audition ? mean : x[c];
     };
@@ -361,9 +382,13 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
     {
         if (counter >= RetuneInterval - 1)
         {
-            detect(i);
+            float k[Channels];
+            readKey(i, k);
+            if (keyFiltered)
+                sections.StepKeys(k);
+            detect(k);
             counter = 0;
-            shelves.Store();
+            sections.StoreShelves();
             ShelfRequest.GainDb = gainDb;
             ShelfFilters[0].SetParam(ShelfRequest, GlideSamples);
             if (!ShelfFilters[0].GetDynamicSOS().IsDirectForm())
@@ -371,23 +396,45 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
                 stoppedAt = i;
                 break;
             }
-            shelves.Load();
-            shelve(i);
+            sections.LoadShelves();
+            float x[Channels];
+            delay(i, x);
+            sections.StepShelves(x);
+            output(i, x);
             ++i;
         }
         const long end = i + std::min(n - i, static_cast<long>(RetuneInterval - 1 - counter));
         for (long j = i; j < end; ++j)
         {
-            detect(j);
-            shelve(j);
+            // No re-tune here: the shelves need nothing from this sample's detector. With two
+            // channels both vectors are stepped before the detector runs, so that their work
+            // overlaps it; one channel keeps the plain order. Either measured the faster.
+            float k[Channels];
+            float x[Channels];
+            readKey(j, k);
+            if constexpr (Channels == 2)
+            {
+                delay(j, x);
+                sections.Step(k, x, keyFiltered);
+                detect(k);
+            }
+            else
+            {
+                if (keyFiltered)
+                    sections.StepKeys(k);
+                detect(k);
+                delay(j, x);
+                sections.StepShelves(x);
+            }
+            output(j, x);
         }
         counter += static_cast<uint32_t>(end - i);
         i = end;
     }
 
-    keys.Store();
+    sections.StoreKeys();
     if (stoppedAt == n)
-        shelves.Store();
+        sections.StoreShelves();
     for (int c = 0; c < Channels; ++c)
         Delays[c].SetPosition(position);
     Follower = follower;
