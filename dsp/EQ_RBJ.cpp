@@ -162,8 +162,13 @@ void EQ_RBJ::SetParam(RBJ_Filter request, int32_t steps) noexcept
         NumCoefs[i] = design.b[i];
         DenCoefs[i] = design.a[i];
     }
-    DynamicSOS.SetParam(NumCoefs, DenCoefs, steps);
-    StaticSOS.SetParam(NumCoefs, DenCoefs);
+    // Both sections normalise alike (IIR_DynamicSOS::SetParam(b, a, steps), IIR_StaticSOS::SetParam):
+    // once is enough.
+    const double bn[2] = {NumCoefs[1] / NumCoefs[0], NumCoefs[2] / NumCoefs[0]};
+    const double an[2] = {DenCoefs[1] / DenCoefs[0], DenCoefs[2] / DenCoefs[0]};
+    const double gain = NumCoefs[0] / DenCoefs[0];
+    DynamicSOS.SetParam(bn, an, gain, steps);
+    StaticSOS.SetNormalised(bn, an, gain);
 }
 
 void EQ_RBJ::Restart() noexcept

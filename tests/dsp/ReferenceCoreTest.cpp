@@ -149,6 +149,13 @@ float RandomRate(Random& r)
         if (std::memcmp(&c, &d, sizeof c) != 0 || filter.GetDynamicSOS().GetIndex() != ref.GetDynamicSOS().GetIndex())
             return ::testing::AssertionFailure() << "seed " << seed << ": the coefficients differ after change "
                                                  << change;
+        const IIR_StaticSOS& s = filter.GetStaticSOS();
+        const reference::IIR_StaticSOS& t = ref.GetStaticSOS();
+        const double staticSet[] = {s.GetB1(), s.GetB2(), s.GetA1(), s.GetA2(), s.GetGain()};
+        const double staticRef[] = {t.GetB1(), t.GetB2(), t.GetA1(), t.GetA2(), t.GetGain()};
+        if (std::memcmp(staticSet, staticRef, sizeof staticSet) != 0)
+            return ::testing::AssertionFailure() << "seed " << seed << ": the static section differs after change "
+                                                 << change;
     }
     return ::testing::AssertionSuccess();
 }
