@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -79,17 +80,43 @@ public:
     // kill_FAmINF makes of one below 1e-10) is -200 dB.
     static float LevelDb(float envelope) noexcept { return envelope == 0.0f ? SilenceDb : 20.0f * std::log10(envelope); }
 
+    // An upper bound of LevelDb(envelope) for a finite envelope from 2^-126 on, without the
+    // logarithm: the binary exponent plus a polynomial for the log2 of the mantissa (off by less
+    // than 0.0007 dB), raised by 0.003 dB, which covers that, the rounding of the level in float and
+    // the error of any C library's log10f many times over. A test checks the bound on every float.
+    static float UpperLevelDb(float envelope) noexcept
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &envelope, sizeof bits);
+        const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+        const uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
+        float mantissa;
+        std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
+        const float t = mantissa - 1.0f;
+        const float log2Mantissa =
+            0.00011457996f + t * (1.4368749f + t * (-0.67088268f + t * (0.31226948f + t * -0.078440676f)));
+        return 6.0205999f * (exponent + log2Mantissa) + 0.003f; // 20 log10 2 = 6.0205999...
+    }
+
     // TargetGain(LevelDb(envelope), ...) with the current threshold, knee and reduction, to the bit,
     // but without the logarithm where the level cannot change the result: below the knee the target
     // is the reduction, and where the knee curve has reached 0 dB only the previous gain decides.
     // Both regions are envelope thresholds: the level never falls while the envelope grows. (Where
     // the level would give a target of -0, this gives +0; the smoother makes the same of both.)
+    // Inside the knee, the target is the reduction whenever the curve at an upper bound of the level
+    // does not lie above the previous gain: the curve rises with the level and never lies below the
+    // reduction, so the exact level would give the reduction too.
     float TargetForEnvelope(float envelope, float previousGainDb) const noexcept
     {
         if (envelope < BelowKneeEnvelope)
             return CurrentParam.ReductionDb;
         if (envelope >= OpenCurveEnvelope)
             return 0.0f > previousGainDb ? 0.0f : CurrentParam.ReductionDb;
+        if (LevelBoundUsable && envelope >= 0x1p-126f && envelope <= std::numeric_limits<float>::max()
+            && TargetGain(UpperLevelDb(envelope), previousGainDb, CurrentParam.ThresholdDb, CurrentParam.KneeDb,
+                          CurrentParam.ReductionDb)
+                   == CurrentParam.ReductionDb)
+            return CurrentParam.ReductionDb;
         return TargetFromLevel(envelope, previousGainDb);
     }
 
@@ -123,5 +150,7 @@ private:
     // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
     float BelowKneeEnvelope = 0.0f;
     float OpenCurveEnvelope = std::numeric_limits<float>::quiet_NaN();
+    // The knee curve rises with the level from the reduction (knee above 0, reduction below 0).
+    bool LevelBoundUsable = false;
     float ThresholdsFor[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
 };

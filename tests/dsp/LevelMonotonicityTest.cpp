@@ -1,7 +1,10 @@
 // The expander decides "level below the knee" and "knee curve at 0 dB" by comparing the envelope
-// with thresholds instead of computing 20 log10(envelope) at every sample. That is exact only if the
-// level, as computed in float, never falls while the envelope grows. This checks every positive
-// float against its successor, with the C library the product runs on.
+// with thresholds, and inside the knee often decides from an upper bound of the level, instead of
+// computing 20 log10(envelope) at every sample. That is exact only if the level, as computed in
+// float, never falls while the envelope grows, and if the bound never lies below it. This checks
+// both on every positive float, with the C library the product runs on.
+
+#include "tdShelfExpander.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -21,37 +25,44 @@ float FromBits(uint32_t bits)
     return x;
 }
 
-// The level exactly as the expander computes it from a non-zero envelope.
-float LevelDb(float envelope)
+TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrowsAndStaysUnderItsBound)
 {
-    return 20.0f * std::log10(envelope);
-}
-
-TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrows)
-{
-    constexpr uint32_t smallest = 0x00000001u; // the smallest positive (subnormal) float
-    constexpr uint32_t largest = 0x7f7fffffu;  // the largest finite float
+    constexpr uint32_t smallest = 0x00000001u;       // the smallest positive (subnormal) float
+    constexpr uint32_t smallestNormal = 0x00800000u; // 2^-126, where the bound begins to hold
+    constexpr uint32_t largest = 0x7f7fffffu;        // the largest finite float
     constexpr unsigned threads = 3;
 
-    struct Fall
+    struct Finding
     {
-        uint32_t at = 0;
-        long count = 0;
+        long falls = 0;
+        uint32_t firstFall = 0;
+        long aboveBound = 0;
+        uint32_t firstAboveBound = 0;
+        float widestMargin = 0.0f;
     };
-    std::vector<Fall> falls(threads);
+    std::vector<Finding> findings(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([t, &falls] {
+        workers.emplace_back([t, &findings] {
+            Finding& f = findings[t];
             const uint64_t span = uint64_t{largest} - smallest;
             const auto first = static_cast<uint32_t>(smallest + span * t / threads);
             const auto last = static_cast<uint32_t>(smallest + span * (t + 1) / threads);
-            float previous = LevelDb(FromBits(first));
+            float previous = tdShelfExpander::LevelDb(FromBits(first));
             for (uint32_t bits = first + 1;; ++bits)
             {
-                const float level = LevelDb(FromBits(bits));
-                if (level < previous && falls[t].count++ == 0)
-                    falls[t].at = bits;
+                const float envelope = FromBits(bits);
+                const float level = tdShelfExpander::LevelDb(envelope);
+                if (level < previous && f.falls++ == 0)
+                    f.firstFall = bits;
                 previous = level;
+                if (bits >= smallestNormal)
+                {
+                    const float bound = tdShelfExpander::UpperLevelDb(envelope);
+                    if (!(level <= bound) && f.aboveBound++ == 0)
+                        f.firstAboveBound = bits;
+                    f.widestMargin = std::max(f.widestMargin, bound - level);
+                }
                 if (bits == last)
                     break;
             }
@@ -59,10 +70,17 @@ TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrows)
     for (auto& worker : workers)
         worker.join();
 
-    for (const Fall& fall : falls)
-        EXPECT_EQ(fall.count, 0) << "the level falls after the envelope " << FromBits(fall.at - 1);
+    float widest = 0.0f;
+    for (const Finding& f : findings)
+    {
+        EXPECT_EQ(f.falls, 0) << "the level falls after the envelope " << FromBits(f.firstFall - 1);
+        EXPECT_EQ(f.aboveBound, 0) << "the level of " << FromBits(f.firstAboveBound) << " lies above its bound";
+        widest = std::max(widest, f.widestMargin);
+    }
+    // A bound that is this close saves the logarithm wherever the decision is not close.
+    EXPECT_LT(widest, 0.005f);
     // The ends: the smallest envelope lies far below the silence level, the largest gives a finite level.
-    EXPECT_LT(LevelDb(FromBits(smallest)), -800.0f);
-    EXPECT_TRUE(std::isfinite(LevelDb(FromBits(largest))));
+    EXPECT_LT(tdShelfExpander::LevelDb(FromBits(smallest)), -800.0f);
+    EXPECT_TRUE(std::isfinite(tdShelfExpander::LevelDb(FromBits(largest))));
 }
 } // namespace

@@ -122,9 +122,44 @@ TEST(ShelfExpanderGainComputer, EnvelopeDecidesAsTheLevelDoes)
         for (const uint32_t at : crossings)
             for (uint32_t b = at > 2048 ? at - 2048 : 1; b <= at + 2048 && b < 0x7f800000u; ++b)
                 envelopes.push_back(fromBits(b));
+        // Inside the knee, where the curve rises above a previous gain: there the target turns from
+        // the reduction to the curve.
+        std::vector<std::vector<float>> curveCrossings;
+        for (const float g : gains)
+        {
+            const uint32_t lowest = crossings[0];
+            uint32_t low = lowest, high = crossings[1] > lowest ? crossings[1] : lowest;
+            const auto curveAbove = [&](uint32_t b) {
+                return tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(fromBits(b)), g, s.threshold, s.knee,
+                                                   s.reduction) != s.reduction;
+            };
+            while (low < high)
+            {
+                const uint32_t middle = low + (high - low) / 2;
+                if (curveAbove(middle))
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            std::vector<float> near;
+            for (uint32_t b = low > 2048 ? low - 2048 : 1; b <= low + 2048 && b < 0x7f800000u; ++b)
+                near.push_back(fromBits(b));
+            curveCrossings.push_back(near);
+        }
         for (uint32_t b = bits(1e-10f); b < bits(1e6f); b += 9973)
             envelopes.push_back(fromBits(b));
 
+        for (std::size_t i = 0; i < curveCrossings.size(); ++i)
+            for (const float e : curveCrossings[i])
+            {
+                const float g = gains[i];
+                const float expected = tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), g, s.threshold, s.knee,
+                                                                   s.reduction);
+                const float got = expander.TargetForEnvelope(e, g);
+                ASSERT_TRUE(bits(got) == bits(expected) || (got == 0.0f && expected == 0.0f))
+                    << "T " << s.threshold << ", K " << s.knee << ", R " << s.reduction << ", envelope " << e
+                    << ", gain " << g << ": " << got << " instead of " << expected;
+            }
         for (const float e : envelopes)
             for (const float g : gains)
             {
