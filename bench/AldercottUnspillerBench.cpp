@@ -21,7 +21,11 @@ constexpr double TwoPi = 6.283185307179586;
 enum Material : int64_t
 {
     MovingGain = 0,
-    GainAtRest = 1
+    GainAtRest = 1,
+    // The plug-in's program (225 Hz key of Q 3.6, -24 dB threshold with a 24 dB soft knee, 158 Hz
+    // corner, 1 s release, -20 dB) on a 120 Hz drum hit four times a second over white noise at
+    // -30 dB RMS: the level spends much of its time inside the knee.
+    Program = 2
 };
 
 // One second of a kick drum on 100 Hz hit eight times, or none, over cymbal-like spill: a 9 kHz
@@ -38,6 +42,13 @@ std::vector<float> MakeChannel(double sampleRate, Material material, uint32_t se
         const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
         const double t = static_cast<double>(i) / sampleRate;
         const double sinceHit = static_cast<double>(i % hitPeriod) / sampleRate;
+        if (material == Program)
+        {
+            const double since = static_cast<double>(i % (2 * hitPeriod)) / sampleRate;
+            out[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::exp(-since / 0.04) * std::sin(TwoPi * 120.0 * since) + 0.0548 * noise);
+            continue;
+        }
         const double drum = material == MovingGain
                                 ? 0.8 * std::exp(-sinceHit / 0.03) * std::sin(TwoPi * 100.0 * sinceHit)
                                 : 0.0;
@@ -62,6 +73,17 @@ void RunCore(benchmark::State& state, int32_t channels, float sampleRate, long b
     p.Release = 60.0f;
     p.Reduction = -30.0f;
     p.ShelfFreq = 4000.0f;
+    if (material == Program)
+    {
+        p.Fundamental = 225.0f;
+        p.Bandwidth = 3.6f;
+        p.Threshold = -24.0f;
+        p.Knee = 24.0f;
+        p.SoftKnee = true;
+        p.ShelfFreq = 158.0f;
+        p.Release = 1000.9f;
+        p.Reduction = -20.0f;
+    }
     core.SetParam(p);
 
     // With an external key, channels 2 and 3 of the source carry the key.
@@ -98,7 +120,7 @@ void RunCore(benchmark::State& state, int32_t channels, float sampleRate, long b
     // Seconds of CPU time per frame (shown as ns) and seconds of audio per second of CPU time.
     state.counters["time_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
-    state.SetLabel(material == MovingGain ? "moving gain" : "gain at rest");
+    state.SetLabel(material == MovingGain ? "moving gain" : material == GainAtRest ? "gain at rest" : "program");
 }
 
 void ProcessCore(benchmark::State& state)
@@ -112,6 +134,14 @@ void ProcessCoreExternalKey(benchmark::State& state)
 {
     RunCore(state, 2, 48000.0f, static_cast<long>(state.range(0)), static_cast<Material>(state.range(1)), true);
 }
+
+// The plug-in's program, mono and stereo at 48 kHz.
+void ProcessCoreProgram(benchmark::State& state)
+{
+    RunCore(state, static_cast<int32_t>(state.range(0)), 48000.0f, static_cast<long>(state.range(1)), Program, false);
+}
+
+BENCHMARK(ProcessCoreProgram)->ArgNames({"channels", "block"})->ArgsProduct({{1, 2}, {64, 512}});
 
 BENCHMARK(ProcessCoreExternalKey)->ArgNames({"block", "rest"})->ArgsProduct({{64, 512}, {MovingGain, GainAtRest}});
 
