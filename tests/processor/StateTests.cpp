@@ -220,7 +220,7 @@ struct RoundTrip
         Load(Loaded, Block);
     }
 
-    Values ReadAsBefore() const
+    Values ReadAsBefore()
     {
         Values values{};
         const std::unique_ptr<juce::XmlElement> xml =
@@ -232,7 +232,7 @@ struct RoundTrip
         return values;
     }
 
-    void ExpectSameBits() const
+    void ExpectSameBits()
     {
         const Values before = ReadAsBefore();
         for (int index = 0; index < 11; ++index)
@@ -244,8 +244,8 @@ struct RoundTrip
         }
     }
 
-    mutable AldercottUnspillerAudioProcessor Saved;
-    mutable AldercottUnspillerAudioProcessor Loaded;
+    AldercottUnspillerAudioProcessor Saved;
+    AldercottUnspillerAudioProcessor Loaded;
     juce::MemoryBlock Block;
 };
 
@@ -292,7 +292,7 @@ TEST(ProcessorState, ReleaseShowsTheSameAfterASaveAndLoad)
 {
     Values values = DefaultProgram;
     values[ReleaseIndex] = 0.416422635f;
-    const RoundTrip trip(values);
+    RoundTrip trip(values);
     EXPECT_EQ(trip.Saved.getParameterText(ReleaseIndex), "2087.9 mS");
     EXPECT_EQ(trip.Loaded.getParameterText(ReleaseIndex), "2087.9 mS");
 }
@@ -315,7 +315,7 @@ TEST(ProcessorState, ValuesOutsideTheRangeSurvive)
 
     Values withNan = DefaultProgram;
     withNan[FundamentalIndex] = std::numeric_limits<float>::quiet_NaN();
-    const RoundTrip trip(withNan);
+    RoundTrip trip(withNan);
     EXPECT_TRUE(std::isnan(trip.Loaded.getParameter(FundamentalIndex)));
 }
 
