@@ -322,8 +322,8 @@ private:
             const int at = Choose.Int(0, n - 1);
             buffer.setSample(Choose.Int(0, Layout.inputs - 1), at, SpecialValues[Choose.Int(0, NumNonFiniteSpecialValues - 1)]);
             NonFiniteInputAt = Frames + at;
-            UncheckedUntil = std::max<int64_t>(UncheckedUntil, NonFiniteInputAt + Processor->getLatencySamples() + 1);
         }
+        const int latencyBefore = Processor->getLatencySamples();
 
         for (int channel = 0; channel < Layout.inputs; ++channel)
             for (int i = 0; i < n; ++i)
@@ -336,6 +336,13 @@ private:
             Processor->processBlockBypassed(buffer, midi);
         else
             Processor->processBlock(buffer, midi);
+
+        // The block may have taken a new rate, and with it a new look-ahead, before the bad sample.
+        if (NonFiniteInputAt >= Frames)
+        {
+            const int latency = std::max(latencyBefore, Processor->getLatencySamples());
+            UncheckedUntil = std::max<int64_t>(UncheckedUntil, NonFiniteInputAt + latency + 1);
+        }
 
         const float bound = (AuditionWasOn ? AuditionPeakBound : ShelfPeakBound) * InputPeak;
         for (int channel = 0; channel < Layout.outputs; ++channel)
