@@ -75,6 +75,20 @@ constexpr float SpecialValues[] = {
 };
 constexpr int NumNonFiniteSpecialValues = 4; // the first four
 
+// UNSPILLER_FUZZ_TRACE=1 in the environment prints every step of a session, to replay a finding.
+bool Tracing()
+{
+    static const bool tracing = std::getenv("UNSPILLER_FUZZ_TRACE") != nullptr;
+    return tracing;
+}
+
+template <typename... Args>
+void Trace(const char* format, Args... args)
+{
+    if (Tracing())
+        std::fprintf(stderr, format, args...);
+}
+
 // The session's choices: from the input while it lasts, then from a generator seeded by it.
 class Choices
 {
@@ -141,11 +155,13 @@ public:
         Announced = Choose.Int(1, MaxAnnouncedBlock);
         Processor->setPlayConfigDetails(Layout.inputs, Layout.outputs, Rate, Announced);
         Processor->prepareToPlay(Rate, Announced);
+        Trace("start: %s, layout %d/%d, rate %.3f, announced %d\n", GetDeliverableConfiguration().pluginName,
+              Layout.inputs, Layout.outputs, Rate, Announced);
 
         // A session recalled with any settings at all.
         for (int index = 0; index < NumUnspillerParameters; ++index)
             if (Choose.Bool())
-                Processor->setParameter(index, PickParameterValue());
+                SetParameter(index, PickParameterValue());
     }
 
     void Run()
@@ -157,7 +173,7 @@ public:
                 case 0:
                 case 1:
                 case 2:
-                    Processor->setParameter(Choose.Int(0, NumUnspillerParameters - 1), PickParameterValue());
+                    SetParameter(Choose.Int(0, NumUnspillerParameters - 1), PickParameterValue());
                     break;
                 case 3:
                     // A host that changes the layout, or the rate, between blocks without preparing.
@@ -165,12 +181,14 @@ public:
                     if (Choose.Bool())
                         Rate = PickRate();
                     Processor->setPlayConfigDetails(Layout.inputs, Layout.outputs, Rate, Announced);
+                    Trace("layout %d/%d, rate %.3f, not prepared\n", Layout.inputs, Layout.outputs, Rate);
                     break;
                 case 4:
                     Rate = PickRate();
                     Announced = Choose.Int(1, MaxAnnouncedBlock);
                     Processor->setPlayConfigDetails(Layout.inputs, Layout.outputs, Rate, Announced);
                     Processor->prepareToPlay(Rate, Announced);
+                    Trace("prepared: rate %.3f, announced %d\n", Rate, Announced);
                     break;
                 case 5:
                     ProcessBlock(PickBlockSize(), Signal::Chosen, true);
@@ -204,6 +222,12 @@ private:
     int64_t NonFiniteInputAt = -1;
     float InputPeak = 0.0f;       // the largest finite input magnitude so far
     bool AuditionWasOn = false;
+
+    void SetParameter(int index, float value)
+    {
+        Processor->setParameter(index, value);
+        Trace("parameter %d = %g\n", index, static_cast<double>(value));
+    }
 
     const ChannelPair& PickLayout()
     {
@@ -345,6 +369,11 @@ private:
         }
 
         const float bound = (AuditionWasOn ? AuditionPeakBound : ShelfPeakBound) * InputPeak;
+        if (Tracing())
+            Trace("block at %lld: %d frames%s%s, latency %d, output peak %g, input peak so far %g\n",
+                  static_cast<long long>(Frames), n, signal == Signal::Drum ? ", drum" : "",
+                  hostBypass ? ", host bypass" : "", Processor->getLatencySamples(),
+                  static_cast<double>(buffer.getMagnitude(0, n)), static_cast<double>(InputPeak));
         for (int channel = 0; channel < Layout.outputs; ++channel)
         {
             for (int i = 0; i < n; ++i)
