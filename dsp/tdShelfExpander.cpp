@@ -198,6 +198,21 @@ void tdShelfExpander::RetuneShelves() noexcept
     }
 }
 
+void tdShelfExpander::RestartFilters() noexcept
+{
+    // A filter that has heard nothing yet has nothing to ring with: it keeps its glide, as at a
+    // fresh start.
+    for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
+    {
+        if (!KeyFilters[c].IsSilent())
+            KeyFilters[c].Restart();
+        if (!ShelfFilters[c].IsSilent())
+            ShelfFilters[c].Restart();
+    }
+    KeyRing.Forget();
+    NeedsFlush = true;
+}
+
 void tdShelfExpander::Flush() noexcept
 {
     if (!NeedsFlush)

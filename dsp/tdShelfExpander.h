@@ -49,6 +49,11 @@ public:
     // Clears all signal state when anything happened since the last flush.
     void Flush() noexcept;
 
+    // Takes every key and shelf filter that holds a history to its latest design at once, from
+    // silence. A new sample rate makes the histories meaningless, and a glide from a design at the
+    // old rate could ring up.
+    void RestartFilters() noexcept;
+
     // The smoothed gain of the last processed sample in dB: 0 when open, never above 0.
     float GetGainDb() const noexcept { return GainDb; }
 
