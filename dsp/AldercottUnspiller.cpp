@@ -40,8 +40,6 @@ void AldercottUnspiller::setSampleRate(float fs)
     CoreParam.SampleRate = fs;
     ExpanderParam.SampleRate = fs;
     Expander.SetParam(ExpanderParam, true);
-    // The shelf is back at 0 dB, so from silence it passes the delayed audio unchanged at once.
-    Expander.RestartFilters();
     PublishGain();
 }
 

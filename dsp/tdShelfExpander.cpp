@@ -46,8 +46,10 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
     const bool auditionStarts = p.Audition && !CurrentParam.Audition;
+    const bool newRate = !(p.SampleRate == CurrentParam.SampleRate);
     const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
                             && p.NumChannels == CurrentParam.NumChannels;
+    bool lookaheadCleared = false;
     if (!sameDelays)
     {
         if (p.NumChannels != CurrentParam.NumChannels)
@@ -64,8 +66,10 @@ void tdShelfExpander::SetParam(Param p, bool reset)
             CurrentParam.NumChannels = p.NumChannels;
             KeyRing.Forget();
         }
+        const long length = Delays[0].GetLength();
         for (int32_t c = 0; c < p.NumChannels; ++c)
             Delays[c].SetParam(p.SampleRate, p.LookaheadMs);
+        lookaheadCleared = Delays[0].GetLength() != length;
     }
 
     Follower.SetParam(p.PeakAttackMs, p.PeakReleaseMs, p.SampleRate, reset);
@@ -114,6 +118,12 @@ void tdShelfExpander::SetParam(Param p, bool reset)
         ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
     }
     KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
+    // The filters' histories belong to the old rate, and gliding them into designs for the new one
+    // can ring up many times louder than the audio. They start from silence instead, where that is
+    // seamless: the shelf reset to 0 dB passes what comes at once, and a look-ahead that changed
+    // its length delivers silence first anyway.
+    if (newRate && (reset || lookaheadCleared))
+        RestartFilters();
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
 }

@@ -39,7 +39,8 @@ public:
     void GetDefaultParam(Param* out) const noexcept;
 
     // Applies a full record. Reallocates per-channel state only on a change of channel count;
-    // reset also returns follower, smoother and shelf gain to rest.
+    // reset also returns follower, smoother and shelf gain to rest. A new sample rate with reset, or
+    // one that changes the look-ahead's length, starts the filters from silence.
     void SetParam(Param p, bool reset);
 
     // n samples of NumChannels channels in place; key is null (the audio is its own key) or holds
@@ -48,11 +49,6 @@ public:
 
     // Clears all signal state when anything happened since the last flush.
     void Flush() noexcept;
-
-    // Takes every key and shelf filter that holds a history to its latest design at once, from
-    // silence. A new sample rate makes the histories meaningless, and a glide from a design at the
-    // old rate could ring up.
-    void RestartFilters() noexcept;
 
     // The smoothed gain of the last processed sample in dB: 0 when open, never above 0.
     float GetGainDb() const noexcept { return GainDb; }
@@ -79,6 +75,9 @@ public:
     }
 
 private:
+    // Takes every key and shelf filter that holds a history to its latest design at once, from
+    // silence.
+    void RestartFilters() noexcept;
     void RetuneShelves() noexcept;
     bool IsStateFinite() const noexcept;
     void RecoverFromNonFinite() noexcept;

@@ -246,11 +246,13 @@ TEST(AldercottUnspiller, ANewSampleRateStartsTheFiltersFromSilence)
         float to;
         float threshold;
         float shelfFreqAfter;
+        bool prepared; // the new rate through setSampleRate, else only with the settings
     };
     const Case cases[] = {
-        {8000.0f, 8185.0f, -100.0f, 20.0f},     {8000.0f, 8185.0f, 0.0f, 20000.0f},
-        {32000.0f, 768000.0f, 0.0f, 20.0f},     {88200.0f, 572117.0f, -100.0f, 20.0f},
-        {48000.0f, 44100.0f, -20.0f, 5000.0f},  {192000.0f, 8000.0f, 0.0f, 20000.0f},
+        {8000.0f, 8185.0f, -100.0f, 20.0f, true},    {8000.0f, 8185.0f, 0.0f, 20000.0f, true},
+        {32000.0f, 768000.0f, 0.0f, 20.0f, true},    {88200.0f, 572117.0f, -100.0f, 20.0f, true},
+        {48000.0f, 44100.0f, -20.0f, 5000.0f, true}, {192000.0f, 8000.0f, 0.0f, 20000.0f, true},
+        {11025.0f, 169512.0f, -24.0f, 20.0f, false}, {48000.0f, 44100.0f, -20.0f, 5000.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -266,7 +268,8 @@ TEST(AldercottUnspiller, ANewSampleRateStartsTheFiltersFromSilence)
                           testsignals::MakeNoise(static_cast<long>(c.from) / 2 + 19, 0.5, 2)};
         testsignals::ProcessInBlocks(core, noise, nullptr, 64);
 
-        core.setSampleRate(c.to);
+        if (c.prepared)
+            core.setSampleRate(c.to);
         p.SampleRate = c.to;
         p.ShelfFreq = c.shelfFreqAfter;
         core.SetParam(p);
@@ -276,7 +279,8 @@ TEST(AldercottUnspiller, ANewSampleRateStartsTheFiltersFromSilence)
         testsignals::ProcessInBlocks(core, newAudio, nullptr, 64);
         for (std::size_t ch = 0; ch < newAudio.size(); ++ch)
             for (std::size_t i = 0; i < latency; ++i)
-                ASSERT_EQ(newAudio[ch][i], 0.0f) << c.from << " -> " << c.to << " Hz: channel " << ch << ", frame " << i;
+                ASSERT_EQ(newAudio[ch][i], 0.0f) << c.from << " -> " << c.to << " Hz, prepared " << c.prepared
+                                                  << ": channel " << ch << ", frame " << i;
     }
 }
 
