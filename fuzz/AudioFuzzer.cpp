@@ -21,7 +21,7 @@
 //   up to 0.4999; so whatever margin below half the rate the corner keeps, 1.5 * 2.4 = 3.6. Audition
 //   may give 2 times the key's own peak; the key band-pass's sum is below 3 for every reachable
 //   centre, rate and bandwidth (it nears 3 as the bandwidth grows without bound, Q near 0), so once
-//   Audition has been on the bound is 2 * 3 = 6.
+//   Audition has been on the bound is 2 * 3 = 6. Besides, 1e-30 for the denormal guards' rounding.
 #include "AldercottUnspillerAudioProcessor.h"
 #include "FuzzConfiguration.h"
 
@@ -51,6 +51,9 @@ constexpr int64_t MaxTailFrames = 1 << 15;
 constexpr float MaxInput = 1.0e6f;
 constexpr float ShelfPeakBound = 1.5f * 2.4f;
 constexpr float AuditionPeakBound = 2.0f * 3.0f;
+// The denormal guards round the filters' states to multiples of about 2e-34 (the spacing of doubles
+// near 1e-18), so input far below that comes out as a few such steps whatever its own level.
+constexpr float GuardResolution = 1.0e-30f;
 
 constexpr double CommonRates[] = {8000.0,  11025.0, 16000.0,  22050.0,  32000.0,  44100.0,  48000.0, 88200.0,
                                   96000.0, 176400.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0};
@@ -368,7 +371,7 @@ private:
             UncheckedUntil = std::max<int64_t>(UncheckedUntil, NonFiniteInputAt + latency + 1);
         }
 
-        const float bound = (AuditionWasOn ? AuditionPeakBound : ShelfPeakBound) * InputPeak;
+        const float bound = (AuditionWasOn ? AuditionPeakBound : ShelfPeakBound) * InputPeak + GuardResolution;
         if (Tracing())
             Trace("block at %lld: %d frames%s%s, latency %d, output peak %g, input peak so far %g\n",
                   static_cast<long long>(Frames), n, signal == Signal::Drum ? ", drum" : "",
