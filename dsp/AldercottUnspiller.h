@@ -32,7 +32,9 @@ public:
 
     // Applies a full user record without interrupting the signal: filters glide to the new settings.
     void SetParam(Param p);
-    // A new, non-zero rate resets the expander's signal state; the same rate or 0 does nothing.
+    // A new, non-zero rate resets the expander's signal state: follower and smoother at rest, the
+    // shelf at 0 dB, the filters at their new designs from silence (the delayed audio stays when the
+    // look-ahead keeps its length). The same rate or 0 does nothing.
     void setSampleRate(float fs);
 
     // n samples of NumChannels channels in place, keyed by key (NumChannels channels) or, when it

@@ -47,8 +47,10 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
     const bool auditionStarts = p.Audition && !CurrentParam.Audition;
+    const bool newRate = !(p.SampleRate == CurrentParam.SampleRate);
     const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
                             && p.NumChannels == CurrentParam.NumChannels;
+    bool lookaheadCleared = false;
     if (!sameDelays)
     {
         if (p.NumChannels != CurrentParam.NumChannels)
@@ -65,8 +67,10 @@ void tdShelfExpander::SetParam(Param p, bool reset)
             CurrentParam.NumChannels = p.NumChannels;
             KeyRing.Forget();
         }
+        const long length = Delays[0].GetLength();
         for (int32_t c = 0; c < p.NumChannels; ++c)
             Delays[c].SetParam(p.SampleRate, p.LookaheadMs);
+        lookaheadCleared = Delays[0].GetLength() != length;
     }
 
     Follower.SetParam(p.PeakAttackMs, p.PeakReleaseMs, p.SampleRate, reset);
@@ -115,6 +119,12 @@ void tdShelfExpander::SetParam(Param p, bool reset)
         ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
     }
     KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
+    // The filters' histories belong to the old rate, and gliding them into designs for the new one
+    // can ring up many times louder than the audio. They start from silence instead, where that is
+    // seamless: the shelf reset to 0 dB passes what comes at once, and a look-ahead that changed
+    // its length delivers silence first anyway.
+    if (newRate && (reset || lookaheadCleared))
+        RestartFilters();
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
     UpdateEnvelopeThresholds();
@@ -515,6 +525,21 @@ void tdShelfExpander::RetuneShelves() noexcept
         else
             ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
     }
+}
+
+void tdShelfExpander::RestartFilters() noexcept
+{
+    // A filter that has heard nothing yet has nothing to ring with: it keeps its glide, as at a
+    // fresh start.
+    for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
+    {
+        if (!KeyFilters[c].IsSilent())
+            KeyFilters[c].Restart();
+        if (!ShelfFilters[c].IsSilent())
+            ShelfFilters[c].Restart();
+    }
+    KeyRing.Forget();
+    NeedsFlush = true;
 }
 
 void tdShelfExpander::Flush() noexcept

@@ -42,7 +42,8 @@ public:
     void GetDefaultParam(Param* out) const noexcept;
 
     // Applies a full record. Reallocates per-channel state only on a change of channel count;
-    // reset also returns follower, smoother and shelf gain to rest.
+    // reset also returns follower, smoother and shelf gain to rest. A new sample rate with reset, or
+    // one that changes the look-ahead's length, starts the filters from silence.
     void SetParam(Param p, bool reset);
 
     // n samples of NumChannels channels in place; key is null (the audio is its own key) or holds
@@ -130,6 +131,9 @@ private:
     // Samples from, ..., n - 1, one at a time and channel by channel.
     void ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     void UpdateEnvelopeThresholds() noexcept;
+    // Takes every key and shelf filter that holds a history to its latest design at once, from
+    // silence.
+    void RestartFilters() noexcept;
     void RetuneShelves() noexcept;
     bool IsStateFinite() const noexcept;
     void RecoverFromNonFinite() noexcept;

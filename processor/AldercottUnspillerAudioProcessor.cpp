@@ -2,6 +2,8 @@
 
 #include "DeliverableConfiguration.h"
 #include "PluginEditor_Skeuomorphic.h"
+#include "StateReader.h"
+#include "StateWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,25 +59,6 @@ constexpr ChannelSplit ChannelSplits[4][2] = {
     {{2, 0, 2}, {1, 1, 1}},
     {{2, 0, 2}, {2, 2, 2}},
 };
-
-// Far more elements than any saved state of ours holds (four), far fewer than nest deep enough to
-// exhaust a host thread's stack in the XML reader.
-constexpr std::ptrdiff_t MaxMarkupCharactersInState = 256;
-
-// JUCE's XML reader trusts what it reads, and two kinds of corrupt block would crash it: text that
-// is not well-formed UTF-8 (a multi-byte character cut short makes it read past the end of its
-// copy) and elements nested thousands deep (it descends one call per level). No state of ours is
-// either. The layout is copyXmlToBinary's: a magic number, the text's length, the text.
-bool IsSafeForXmlReader(const char* bytes, int sizeInBytes) noexcept
-{
-    // Every element needs a '<' of its own.
-    if (std::count(bytes, bytes + sizeInBytes, '<') > MaxMarkupCharactersInState)
-        return false;
-    if (sizeInBytes <= 8)
-        return true; // too short to hold any text
-    const int length = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    return length <= 0 || juce::CharPointer_UTF8::isValidString(bytes + 8, std::min(sizeInBytes - 8, length));
-}
 
 // The rates a host can really run at. A host that processes before announcing its rate reports 0;
 // filters designed at 0 Hz or at a rate that is not a number output NaN for ever, and absurdly high
@@ -461,36 +444,28 @@ void AldercottUnspillerAudioProcessor::getStateInformation(juce::MemoryBlock& de
     for (int index = 0; index < NumUnspillerParameters; ++index)
         values[index] = getParameter(index);
 
-    juce::XmlElement root("Root");
-    root.createNewChildElement("AllUserParam")->addTextElement(FloatArrayToString(values, NumUnspillerParameters));
-    copyXmlToBinary(root, destData);
+    StateWriter::Write(values, NumUnspillerParameters, destData);
 }
 
 void AldercottUnspillerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || !IsSafeForXmlReader(static_cast<const char*>(data), sizeInBytes))
+    const std::optional<std::vector<SavedValueList>> lists = StateReader::Read(data, sizeInBytes);
+    if (!lists.has_value())
         return;
 
-    const std::unique_ptr<juce::XmlElement> xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    for (const juce::XmlElement* child : xml->getChildWithTagNameIterator("AllUserParam"))
+    for (const SavedValueList& list : *lists)
     {
-        float values[NumUnspillerParameters] = {};
-        const int count = StringToFloatArray(child->getAllSubText(), values, NumUnspillerParameters);
-
-        if (count == NumUnspillerParameters)
+        if (list.Count == NumUnspillerParameters)
         {
             for (int index = 0; index < NumUnspillerParameters; ++index)
-                setParameter(index, values[index]);
+                setParameter(index, list.Values[static_cast<size_t>(index)]);
         }
-        else if (count == NumLegacyStateValues)
+        else if (list.Count == NumLegacyStateValues)
         {
             setParameter(KneeIndex, 0.0f);
             setParameter(KneeTypeIndex, 0.0f);
             for (int i = 0; i < NumLegacyStateValues; ++i)
-                setParameter(LegacyStateIndices[i], values[i]);
+                setParameter(LegacyStateIndices[i], list.Values[static_cast<size_t>(i)]);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // The processor's free helpers: the parameter indices, the mappings between the host's normalised
 // values and real units, and the text form of the saved values.
 
@@ -34,9 +36,19 @@ float NormalisedToRealUnits(int index, float normalised) noexcept;
 // The inverse, clamped to 0..1.
 float RealUnitsToNormalised(int index, float value) noexcept;
 
-// The values joined by "," in the shortest form juce::String gives a float.
+// The values joined by ",", each with the fewest digits that juce::String::getFloatValue (the
+// reader of this and of earlier builds) turns back into the same float: a saved value reloads bit for bit. Every
+// NaN is written "nan" and reads back as the one quiet NaN.
 juce::String FloatArrayToString(const float* values, int count);
 
-// Splits text at commas and parses up to maxCount values into values. Returns the number of
-// values in text, or -1 when there are more than maxCount (the first maxCount are written anyway).
+// What juce::String::getFloatValue gives for text, or nothing for the texts on which that reader
+// overflows a signed int (an exponent beyond about 2^31): its result there is undefined.
+std::optional<float> ReadFloatValue(const juce::String& text);
+
+// StringToFloatArray's result when one of the values it reads is such a text.
+constexpr int UnreadableFloatList = -2;
+
+// Splits text at commas and reads up to maxCount values into values. Returns the number of
+// values in text, or -1 when there are more than maxCount (the first maxCount are read anyway),
+// or UnreadableFloatList when one of those read has no defined value (see ReadFloatValue).
 int StringToFloatArray(const juce::String& text, float* values, int maxCount);

@@ -9,6 +9,7 @@ packages=(
     libxext-dev libasound2-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core imagemagick
+    clang-14 libclang-rt-14-dev libexpat1-dev
 )
 
 missing=()

@@ -234,6 +234,56 @@ TEST(AldercottUnspiller, SampleRateChangeResetsOnlyWhenTheRateIsNew)
     }
 }
 
+// A new rate whose look-ahead has another length starts the delay lines empty; the filters must
+// start from silence too, at their designs for the new rate, so that silence comes out until the
+// new audio arrives. Histories from the old rate would otherwise ring in the new designs, up to
+// many times the level of the audio when a Range jump arrives with the new rate.
+TEST(AldercottUnspiller, ANewSampleRateStartsTheFiltersFromSilence)
+{
+    struct Case
+    {
+        float from;
+        float to;
+        float threshold;
+        float shelfFreqAfter;
+        bool prepared; // the new rate through setSampleRate, else only with the settings
+    };
+    const Case cases[] = {
+        {8000.0f, 8185.0f, -100.0f, 20.0f, true},    {8000.0f, 8185.0f, 0.0f, 20000.0f, true},
+        {32000.0f, 768000.0f, 0.0f, 20.0f, true},    {88200.0f, 572117.0f, -100.0f, 20.0f, true},
+        {48000.0f, 44100.0f, -20.0f, 5000.0f, true}, {192000.0f, 8000.0f, 0.0f, 20000.0f, true},
+        {11025.0f, 169512.0f, -24.0f, 20.0f, false}, {48000.0f, 44100.0f, -20.0f, 5000.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        AldercottUnspiller core;
+        AldercottUnspiller::Param p;
+        p.SampleRate = c.from;
+        p.Threshold = c.threshold;
+        p.Release = 10.0f;
+        p.ShelfFreq = 20000.0f;
+        core.setSampleRate(c.from);
+        core.SetParam(p);
+        Channels noise = {testsignals::MakeNoise(static_cast<long>(c.from) / 2 + 19, 0.5, 1),
+                          testsignals::MakeNoise(static_cast<long>(c.from) / 2 + 19, 0.5, 2)};
+        testsignals::ProcessInBlocks(core, noise, nullptr, 64);
+
+        if (c.prepared)
+            core.setSampleRate(c.to);
+        p.SampleRate = c.to;
+        p.ShelfFreq = c.shelfFreqAfter;
+        core.SetParam(p);
+        const auto latency = static_cast<std::size_t>(core.GetLatencySamples());
+        Channels newAudio = {testsignals::MakeNoise(static_cast<long>(latency) + 64, 0.5, 3),
+                             testsignals::MakeNoise(static_cast<long>(latency) + 64, 0.5, 4)};
+        testsignals::ProcessInBlocks(core, newAudio, nullptr, 64);
+        for (std::size_t ch = 0; ch < newAudio.size(); ++ch)
+            for (std::size_t i = 0; i < latency; ++i)
+                ASSERT_EQ(newAudio[ch][i], 0.0f) << c.from << " -> " << c.to << " Hz, prepared " << c.prepared
+                                                  << ": channel " << ch << ", frame " << i;
+    }
+}
+
 TEST(AldercottUnspiller, NewReductionKeepsTheGainAndGlidesToIt)
 {
     AldercottUnspiller core;

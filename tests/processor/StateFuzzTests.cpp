@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -115,6 +119,124 @@ TEST(ProcessorStateFuzz, HostileBlocks)
     processor.setStateInformation(valid.data(), std::numeric_limits<int>::min());
     for (int index = 0; index < 11; ++index)
         EXPECT_EQ(processor.getParameter(index), processor.getParameterDefaultValue(index));
+}
+
+Bytes FromHex(const std::string& hex)
+{
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// A block around the text exactly as given, with a terminating zero byte.
+Bytes BlockAround(const std::string& text)
+{
+    Bytes bytes = RawState(text, static_cast<uint32_t>(text.size()));
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::string Repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Loads the block into a fresh processor in a child process that may take at most the given
+// time, so that a load that never returns fails the test instead of hanging it, and a crash or a
+// sanitizer's report ends only the child.
+bool LoadsWithin(const Bytes& bytes, unsigned seconds)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(seconds);
+        AldercottUnspillerAudioProcessor processor;
+        Load(processor, bytes);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Blocks that made earlier builds hang, read past their input, run into undefined behaviour, or
+// spend seconds and gigabytes. Each must be ignored as a whole, at once: no value changes and the
+// editor is not told to refresh.
+TEST(ProcessorStateFuzz, BlocksThatBrokeTheReaderAreIgnored)
+{
+    const std::string elevenOnes = "1,1,1,1,1,1,1,1,1,1";
+    const std::vector<std::pair<std::string, Bytes>> cases = {
+        {"processing instruction then text inside an element (endless loop)",
+         FromHex("564332210e0000003c523e3c3f783f3e793c2f523e00")},
+        {"the same, the instruction's '<' written as an overlong UTF-8 form",
+         BlockAround("<Root><AllUserParam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam>\xc0\xbc?x?>y</Root>")},
+        {"hex character reference cut off by the end (read past the end)", FromHex("56433221060000003c523e262378")},
+        {"hex character reference with digits up to the end", BlockAround("<R>&#x41")},
+        {"the same through a declared entity", BlockAround("<!DOCTYPE r [<!ENTITY e \"<a>&#x\">]><R>&e;</R>")},
+        {"exponent overflowing an int", BlockAround("<R><AllUserParam>1e2147483650</AllUserParam></R>")},
+        {"exponent that wraps to 1 in a release build",
+         BlockAround("<Root><AllUserParam>1e4294967296," + elevenOnes + "</AllUserParam></Root>")},
+        {"exponent plus uncounted digits overflowing an int",
+         BlockAround("<Root><AllUserParam>1234567890123456789e2147483647," + elevenOnes + "</AllUserParam></Root>")},
+        {"a million commas", BlockAround("<Root><AllUserParam>" + std::string(1u << 20, ',') + "</AllUserParam></Root>")},
+        {"30 MB of commas", BlockAround("<Root><AllUserParam>" + std::string(30u << 20, ',') + "</AllUserParam></Root>")},
+        {"30 MB of values", BlockAround("<Root><AllUserParam>" + Repeated("0.5,", 7u << 20) + "</AllUserParam></Root>")},
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE(name);
+        if (!LoadsWithin(bytes, 30))
+        {
+            ADD_FAILURE() << "the load did not return within 30 s, or crashed";
+            continue;
+        }
+
+        AldercottUnspillerAudioProcessor processor;
+        LowerFlags(processor);
+        Load(processor, bytes);
+        for (int index = 0; index < 11; ++index)
+            EXPECT_EQ(processor.getParameter(index), processor.getParameterDefaultValue(index)) << "index " << index;
+        EXPECT_FALSE(processor.ParamChanged);
+        EXPECT_FALSE(processor.UIUpdateFlag);
+    }
+}
+
+// The number reader of every build adds up exponent digits in an int: the values it reads are
+// read the same, the ones on which it would overflow are reported, never read.
+TEST(ProcessorStateFuzz, NumbersReadAsJuceReadsThemOrNotAtAll)
+{
+    const char* const readable[] = {
+        "1e2147483647", "-1e2147483647", "1e-2147483647", "1e0000000000002147483647",
+        "123456789012345678e2147483647", "1234567890123456789e2147483646", "0.1234567890123456789e2147483647",
+        "x1e99999999999", "1x1e99999999999", "nan1e99999999999", "inf", "-nan", "  +.5e-3", ".e99999999999",
+    };
+    for (const char* text : readable)
+    {
+        SCOPED_TRACE(text);
+        const std::optional<float> value = ReadFloatValue(text);
+        ASSERT_TRUE(value.has_value());
+        const float expected = juce::String(text).getFloatValue();
+        EXPECT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << *value << " " << expected;
+    }
+
+    const char* const unreadable[] = {
+        "1e2147483648", "1e-2147483648", "1e99999999999", "-1e+4294967296", "0.5E2147483650",
+        "1234567890123456789e2147483647", "12345678901234567890123e2147483643", " 1e2147483648",
+    };
+    for (const char* text : unreadable)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ReadFloatValue(text).has_value());
+    }
+
+    float values[3] = {};
+    EXPECT_EQ(StringToFloatArray("1,1e2147483648", values, 3), UnreadableFloatList);
+    EXPECT_EQ(StringToFloatArray("1,2,3,1e2147483648", values, 3), -1) << "a fourth value is never read";
 }
 
 // Random blocks, and valid ones with bytes flipped, inserted, dropped or cut off, with the header

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <vector>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
@@ -29,6 +34,29 @@ juce::MemoryBlock BlockOf(const juce::String& xmlText)
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary(*xml, block);
     return block;
+}
+
+// A block as a host hands it over, around the text exactly as given: "VC2!", the text's length
+// (little-endian), the text, a zero byte.
+juce::MemoryBlock RawBlockOf(const std::string& text)
+{
+    juce::MemoryBlock block("VC2!", 4);
+    const auto length = static_cast<uint32_t>(text.size());
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto byte = static_cast<char>(length >> (8 * i));
+        block.append(&byte, 1);
+    }
+    block.append(text.data(), text.size());
+    block.append("", 1);
+    return block;
+}
+
+uint32_t BitsOf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 void Load(AldercottUnspillerAudioProcessor& processor, const juce::MemoryBlock& block)
@@ -180,6 +208,190 @@ TEST(ProcessorState, UnreadableBlocksChangeNothing)
     EXPECT_FALSE(processor.UIUpdateFlag);
 }
 
+// A set of 11 values saved by one processor and loaded into another, and read by the reader of
+// earlier builds: JUCE's XML reader and its number reader, as it stands in every build so far.
+struct RoundTrip
+{
+    explicit RoundTrip(const Values& values)
+    {
+        for (int index = 0; index < 11; ++index)
+            Saved.setParameter(index, values[static_cast<size_t>(index)]);
+        Saved.getStateInformation(Block);
+        Load(Loaded, Block);
+    }
+
+    Values ReadAsBefore()
+    {
+        Values values{};
+        const std::unique_ptr<juce::XmlElement> xml =
+            juce::AudioProcessor::getXmlFromBinary(Block.getData(), static_cast<int>(Block.getSize()));
+        juce::StringArray tokens;
+        tokens.addTokens(xml->getChildByName("AllUserParam")->getAllSubText(), ",", "");
+        for (int index = 0; index < std::min(tokens.size(), 11); ++index)
+            values[static_cast<size_t>(index)] = tokens[index].getFloatValue();
+        return values;
+    }
+
+    void ExpectSameBits()
+    {
+        const Values before = ReadAsBefore();
+        for (int index = 0; index < 11; ++index)
+        {
+            const auto i = static_cast<size_t>(index);
+            const float saved = Saved.getParameter(index);
+            EXPECT_EQ(BitsOf(Loaded.getParameter(index)), BitsOf(saved)) << "index " << index << ": " << saved;
+            EXPECT_EQ(BitsOf(before[i]), BitsOf(saved)) << "read as before, index " << index << ": " << saved;
+        }
+    }
+
+    AldercottUnspillerAudioProcessor Saved;
+    AldercottUnspillerAudioProcessor Loaded;
+    juce::MemoryBlock Block;
+};
+
+TEST(ProcessorState, ValuesSurviveASaveAndLoadBitForBit)
+{
+    std::vector<Values> sets = {
+        DefaultProgram,
+        Values{},
+        Values{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        Values{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+        Values{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
+    };
+    // Uniform in 0..1, and uniform over the bit patterns of 0..1, which reach every exponent.
+    juce::Random random(20261215);
+    const auto one = static_cast<int>(BitsOf(1.0f));
+    for (int set = 0; set < 2000; ++set)
+    {
+        Values values{};
+        for (float& value : values)
+        {
+            if (set % 2 == 0)
+            {
+                value = random.nextFloat();
+            }
+            else
+            {
+                const auto bits = static_cast<uint32_t>(random.nextInt(one + 1));
+                std::memcpy(&value, &bits, sizeof value);
+            }
+        }
+        sets.push_back(values);
+    }
+
+    for (size_t set = 0; set < sets.size(); ++set)
+    {
+        SCOPED_TRACE(set);
+        RoundTrip(sets[set]).ExpectSameBits();
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(ProcessorState, ReleaseShowsTheSameAfterASaveAndLoad)
+{
+    Values values = DefaultProgram;
+    values[ReleaseIndex] = 0.416422635f;
+    RoundTrip trip(values);
+    EXPECT_EQ(trip.Saved.getParameterText(ReleaseIndex), "2087.9 mS");
+    EXPECT_EQ(trip.Loaded.getParameterText(ReleaseIndex), "2087.9 mS");
+}
+
+// Hosts may set any float. These survive too; a NaN comes back as a NaN (its payload is not kept).
+TEST(ProcessorState, ValuesOutsideTheRangeSurvive)
+{
+    const Values values = {-0.0f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::min(),
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           7.0385313e-26f, // its shortest digits read back through a double as the next float
+                           -1e-30f,
+                           123456792.0f,
+                           1.00000012f};
+    RoundTrip(values).ExpectSameBits();
+
+    Values withNan = DefaultProgram;
+    withNan[FundamentalIndex] = std::numeric_limits<float>::quiet_NaN();
+    RoundTrip trip(withNan);
+    EXPECT_TRUE(std::isnan(trip.Loaded.getParameter(FundamentalIndex)));
+}
+
+// The forms a saved document may take besides the one written now: how earlier writers wrote it,
+// and what a person or a tool may make of it. Each loads as JUCE's reader read it.
+struct DocumentFormCase
+{
+    const char* Name;
+    std::string Text;
+    std::optional<Values> Expected; // empty: nothing applied, the editor still refreshed
+};
+
+const Values Changed = {1.0f, 0.25f, 0.1f, 0.9f, 0.3f, 0.05f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f};
+const Values Tenths = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 1.0f};
+
+const DocumentFormCase DocumentForms[] = {
+    {"as written", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Root><AllUserParam>1,0.25,0.1,0.9,0.3,0.05,0.75,1,1,1,1</AllUserParam></Root>", Changed},
+    {"without declaration", "<Root><AllUserParam>1,0.25,0.1,0.9,0.3,0.05,0.75,1,1,1,1</AllUserParam></Root>", Changed},
+    {"several lines, CR LF", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Root>\r\n  <AllUserParam>1,0.25,0.1,0.9,0.3,0.05,0.75,1,1,1,1</AllUserParam>\r\n</Root>\r\n", Changed},
+    {"comments, attributes, other children",
+     "<!-- by hand --><Root version=\"2\" name='a &amp; b'>\n <Editor w=\"1\"/>\n <AllUserParam from=\"x\"><!-- v -->0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam>\n <Notes>&lt;&#233;&gt;</Notes></Root>", Tenths},
+    {"text around comments and CDATA", "<Root><AllUserParam>0,0.1<!-- c -->,0.2<![CDATA[,0.3,]]>0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>", Tenths},
+    {"character and entity references", "<Root><AllUserParam>0&#44;0.1&#x2C;0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>", Tenths},
+    {"tag name in another case", "<Root><alluserparam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</alluserparam></Root>", Tenths},
+    {"blanks around values", "<Root><AllUserParam> 0 ,\t0.1 ,\n0.2, 0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>", Tenths},
+    // Text inside a nested element counts; a blank between two elements is dropped, so 1 and 5 join.
+    {"nested elements", "<Root><AllUserParam>0,0.1,<b>0.2</b>,0.3,0.4,0.5,0.6,0.7,0,0,1<x/> <y/>5</AllUserParam></Root>",
+     Values{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 15.0f}},
+    {"number forms", "<Root><AllUserParam>+.5,5e-1,0.5E+0,.5x,INF,-inf,1e400,-1e-400,0x10,050,5.</AllUserParam></Root>",
+     Values{0.5f, 0.5f, 0.5f, 0.5f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 50.0f, 5.0f}},
+    {"eighteen digits kept, the rest cut", "<Root><AllUserParam>0.1000000000000000009,0.000000000000000000001,1,1,1,1,1,1,1,1,1</AllUserParam></Root>",
+     Values{0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+    {"the largest exponent an int holds", "<Root><AllUserParam>1e2147483647,1e-2147483647,1,1,1,1,1,1,1,1,1</AllUserParam></Root>",
+     Values{std::numeric_limits<float>::infinity(), 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+    {"anything after the root", "<Root><AllUserParam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>\n<?pi?> x < &", Tenths},
+    {"empty root", "<Root/>", std::nullopt},
+};
+
+TEST(ProcessorState, DocumentFormsLoadAsBefore)
+{
+    for (const DocumentFormCase& c : DocumentForms)
+    {
+        SCOPED_TRACE(c.Name);
+        AldercottUnspillerAudioProcessor processor;
+        LowerFlags(processor);
+        Load(processor, RawBlockOf(c.Text));
+
+        const Values expected = c.Expected.value_or(DefaultProgram);
+        for (int index = 0; index < 11; ++index)
+            EXPECT_EQ(BitsOf(processor.getParameter(index)), BitsOf(expected[static_cast<size_t>(index)]))
+                << "index " << index << ": " << processor.getParameter(index);
+        EXPECT_TRUE(processor.UIUpdateFlag);
+    }
+}
+
+// The block's own layout: the text ends at its length or at the block's end, whichever comes
+// first, and at a zero byte.
+TEST(ProcessorState, BlockLayoutsLoadAsBefore)
+{
+    const std::string text = "<Root><AllUserParam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>";
+    juce::MemoryBlock noZero = RawBlockOf(text);
+    noZero.setSize(noZero.getSize() - 1);
+    juce::MemoryBlock longLength = noZero;
+    longLength[4] = static_cast<char>(0xff);
+    juce::MemoryBlock trailing = RawBlockOf(text);
+    trailing.append("<Root><AllUserParam>1,1,1,1,1,1,1,1,1,1,1</AllUserParam></Root>", 64);
+
+    for (const juce::MemoryBlock* block : {&noZero, &longLength, &trailing})
+    {
+        AldercottUnspillerAudioProcessor processor;
+        Load(processor, *block);
+        EXPECT_EQ(ParametersOf(processor), Tenths);
+    }
+}
+
 TEST(ProcessorState, TextOfValues)
 {
     const float values[] = {0.0f, 1.0f, 0.55f, 0.42708501f, -2.5f};
@@ -187,6 +399,10 @@ TEST(ProcessorState, TextOfValues)
     EXPECT_EQ(FloatArrayToString(values, 1), "0");
     EXPECT_EQ(FloatArrayToString(values, 0), "");
     EXPECT_EQ(FloatArrayToString(values, -1), "");
+
+    const float odd[] = {-0.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+                         0.416422635f};
+    EXPECT_EQ(FloatArrayToString(odd, 4), "-0.0,nan,-inf,0.41642264");
 
     struct ParseCase
     {
