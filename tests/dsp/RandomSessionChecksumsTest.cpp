@@ -1,17 +1,31 @@
-// The optimised core against the core as it was (tests/dsp/reference, namespace reference), on
-// random settings, signals, block sizes and events: every output sample must agree to the bit,
-// and so must the state the owner can read. A failure names the seed of the run that differed.
+// Random sessions through the core: filters of every design and glide, the whole plug-in core with
+// events between blocks, and the expander with its fixed settings free. Every output sample's bits
+// and the state an owner can read (gate light, gain, filter coefficients, latency) go into one
+// 64-bit FNV-1a hash per session, and the sessions' hashes into one per group of seeds.
+//
+// The recorded hashes come from the core as it was before its speed work (commit 0085072, its
+// plain per-sample code), built as the Release build builds it: -O3 -ffp-contract=off; the checking
+// builds at -O1 give the same. No change may alter them unless the sound is meant to change; then
+// record them again and say why in the commit. They also rest on the C library's maths (sin, exp,
+// pow, log10 in the signals and the core), so they hold for the build machine's Debian release.
+//
+// To find the session that changed: run this test with UNSPILLER_SESSION_HASHES=1, here and on a
+// build of the core before the change; both print every seed's hash, and the first line that
+// differs names the seed.
 
 #include "AldercottUnspiller.h"
-#include "reference/AldercottUnspiller.h"
+#include "EQ_RBJ.h"
+#include "tdShelfExpander.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -37,10 +51,30 @@ private:
     uint64_t State;
 };
 
-bool SameBits(float a, float b)
+// 64-bit FNV-1a over the bytes of every value added.
+class Fnv1a
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+public:
+    void AddBytes(const void* data, std::size_t size) noexcept
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            Hash ^= bytes[i];
+            Hash *= 0x100000001b3ull;
+        }
+    }
+    template <typename T>
+    void Add(const T& value) noexcept
+    {
+        static_assert(std::is_arithmetic_v<T>, "a number: every byte of it is part of its value");
+        AddBytes(&value, sizeof value);
+    }
+    uint64_t Value() const noexcept { return Hash; }
+
+private:
+    uint64_t Hash = 0xcbf29ce484222325ull;
+};
 
 // Signals that reach every corner of the detector and the shelf: drum hits on a low fundamental
 // over spill, silence, a steady tone, tiny and huge values, and now and then a NaN or infinity.
@@ -103,11 +137,11 @@ float RandomRate(Random& r)
 
 // Filters of every design, glides of every length (powers of two and not, shorter than a change
 // of pole kind and longer than the tables), requests in mid-glide, flushes and copied designs.
-::testing::AssertionResult SameFilterSession(uint64_t seed)
+uint64_t FilterSessionHash(uint64_t seed)
 {
+    Fnv1a hash;
     Random r(seed);
     EQ_RBJ filter, copy;
-    reference::EQ_RBJ ref, refCopy;
     const double rate = r.Between(8000.0, 192000.0);
     double phase = 0.0;
     for (int change = 0; change < 40; ++change)
@@ -121,61 +155,40 @@ float RandomRate(Random& r)
                                                                                      : r.Between(0.05, 8.0));
         const int32_t stepChoices[] = {32, 32, 1, 2, 5, 31, 33, 64, 100, 0, -3, 4096, 5000};
         const int32_t steps = stepChoices[r.Below(13)];
-        reference::EQ_RBJ::RBJ_Filter refRequest{request.Type, request.SampleRate, request.Freq, request.GainDb,
-                                                 request.QBwSlope};
         filter.SetParam(request, steps);
-        ref.SetParam(refRequest, steps);
         if (r.Chance(0.1))
-        {
             filter.Flush();
-            ref.Flush();
-        }
         if (r.Chance(0.2))
-        {
             copy.CopyDesignFrom(filter);
-            refCopy.CopyDesignFrom(ref);
-        }
         const int samples = 1 + r.Below(120);
         for (int i = 0; i < samples; ++i)
         {
             phase += r.Between(0.0, 0.5);
             const float x = static_cast<float>(std::sin(phase) * r.Between(0.0, 1.0));
-            if (!SameBits(filter.ClockProcess_Dynamic(x), ref.ClockProcess_Dynamic(x))
-                || !SameBits(copy.ClockProcess_Dynamic(x), refCopy.ClockProcess_Dynamic(x)))
-                return ::testing::AssertionFailure() << "seed " << seed << ": change " << change << ", sample " << i;
+            hash.Add(filter.ClockProcess_Dynamic(x));
+            hash.Add(copy.ClockProcess_Dynamic(x));
         }
-        const auto c = filter.GetDynamicSOS().GetCoefficients();
-        const auto d = ref.GetDynamicSOS().GetCoefficients();
-        if (std::memcmp(&c, &d, sizeof c) != 0 || filter.GetDynamicSOS().GetIndex() != ref.GetDynamicSOS().GetIndex())
-            return ::testing::AssertionFailure() << "seed " << seed << ": the coefficients differ after change "
-                                                 << change;
+        const IIR_DynamicSOS& dynamic = filter.GetDynamicSOS();
+        const auto c = dynamic.GetCoefficients();
+        for (const double v : {c.B1, c.B2, c.A1, c.A2, c.Gain})
+            hash.Add(v);
+        hash.Add(dynamic.GetIndex());
         const IIR_StaticSOS& s = filter.GetStaticSOS();
-        const reference::IIR_StaticSOS& t = ref.GetStaticSOS();
-        const double staticSet[] = {s.GetB1(), s.GetB2(), s.GetA1(), s.GetA2(), s.GetGain()};
-        const double staticRef[] = {t.GetB1(), t.GetB2(), t.GetA1(), t.GetA2(), t.GetGain()};
-        if (std::memcmp(staticSet, staticRef, sizeof staticSet) != 0)
-            return ::testing::AssertionFailure() << "seed " << seed << ": the static section differs after change "
-                                                 << change;
+        for (const double v : {s.GetB1(), s.GetB2(), s.GetA1(), s.GetA2(), s.GetGain()})
+            hash.Add(v);
     }
-    return ::testing::AssertionSuccess();
+    return hash.Value();
 }
 
-TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
+// The whole core: random settings, signals, block sizes and events between blocks.
+uint64_t CoreSessionHash(uint64_t seed)
 {
-    for (uint64_t seed = 1; seed <= 300; ++seed)
-        ASSERT_TRUE(SameFilterSession(seed));
-}
-
-// Runs both cores through one random session and reports the first difference.
-::testing::AssertionResult SameSession(uint64_t seed)
-{
+    Fnv1a hash;
     Random r(seed);
     AldercottUnspiller core;
-    reference::AldercottUnspiller ref;
 
     float rate = RandomRate(r);
     core.setSampleRate(rate);
-    ref.setSampleRate(rate);
     AldercottUnspiller::Param p;
     RandomiseUserParam(r, p);
     p.SampleRate = rate;
@@ -183,24 +196,7 @@ TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
     bool externalKey = r.Chance(0.3);
     // Now and then both channel pointers lead to one buffer, as a careless host might pass them.
     const bool sharedBuffer = r.Chance(0.05);
-
-    const auto toReference = [](const AldercottUnspiller::Param& q) {
-        reference::AldercottUnspiller::Param t;
-        t.SampleRate = q.SampleRate;
-        t.NumChannels = q.NumChannels;
-        t.Audition = q.Audition;
-        t.Fundamental = q.Fundamental;
-        t.Bandwidth = q.Bandwidth;
-        t.Threshold = q.Threshold;
-        t.Knee = q.Knee;
-        t.SoftKnee = q.SoftKnee;
-        t.ShelfFreq = q.ShelfFreq;
-        t.Release = q.Release;
-        t.Reduction = q.Reduction;
-        return t;
-    };
     core.SetParam(p);
-    ref.SetParam(toReference(p));
 
     const long total = static_cast<long>(rate * r.Between(0.2, 0.8));
     Channels audio, key;
@@ -209,7 +205,6 @@ TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
         audio.push_back(MakeSignal(r, total, rate));
         key.push_back(MakeSignal(r, total, rate));
     }
-    Channels audioRef = audio, keyRef = key;
 
     const int blockKind = r.Below(4);
     const long fixedBlock = blockKind == 0 ? 64 : blockKind == 1 ? 1 + r.Below(700) : 512;
@@ -217,39 +212,29 @@ TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
     {
         const long n = std::min(total - start, blockKind == 3 ? 1L + r.Below(300) : fixedBlock);
 
-        // Events between blocks, the same for both.
         if (r.Chance(0.08))
         {
             RandomiseUserParam(r, p);
             core.SetParam(p);
-            ref.SetParam(toReference(p));
         }
         if (r.Chance(0.02))
         {
             p.Audition = !p.Audition;
             core.SetParam(p);
-            ref.SetParam(toReference(p));
         }
         if (r.Chance(0.01))
         {
             p.NumChannels = 3 - p.NumChannels;
             core.SetParam(p);
-            ref.SetParam(toReference(p));
         }
         if (r.Chance(0.01))
         {
             rate = RandomRate(r);
             p.SampleRate = rate;
             if (r.Chance(0.5))
-            {
                 core.setSampleRate(rate);
-                ref.setSampleRate(rate);
-            }
             else
-            {
                 core.SetParam(p);
-                ref.SetParam(toReference(p));
-            }
         }
         if (r.Chance(0.01))
             externalKey = !externalKey;
@@ -257,55 +242,35 @@ TEST(ReferenceCore, RandomFilterSessionsGiveTheReferenceBits)
         {
             // Bypassed blocks flush the core and leave the audio alone.
             core.Flush();
-            ref.Flush();
             start += n;
             continue;
         }
 
-        const int channels = p.NumChannels;
         float* io[2];
-        float* ioRef[2];
         float* keys[2];
-        float* keysRef[2];
         for (int c = 0; c < 2; ++c)
         {
             const int buffer = sharedBuffer ? 0 : c;
             io[c] = audio[static_cast<std::size_t>(buffer)].data() + start;
-            ioRef[c] = audioRef[static_cast<std::size_t>(buffer)].data() + start;
             keys[c] = key[static_cast<std::size_t>(c)].data() + start;
-            keysRef[c] = keyRef[static_cast<std::size_t>(c)].data() + start;
         }
         core.Process(n, io, externalKey ? keys : nullptr);
-        ref.Process(n, ioRef, externalKey ? keysRef : nullptr);
 
-        for (int c = 0; c < channels; ++c)
-            for (long i = 0; i < n; ++i)
-                if (!SameBits(io[c][i], ioRef[c][i]))
-                    return ::testing::AssertionFailure()
-                           << "seed " << seed << ": channel " << c << ", sample " << start + i << " is " << io[c][i]
-                           << ", the reference gives " << ioRef[c][i];
-        if (!SameBits(core.GetUnspillerRatio(), ref.GetUnspillerRatio()))
-            return ::testing::AssertionFailure() << "seed " << seed << ": the gate light differs after sample "
-                                                 << start + n;
+        for (int c = 0; c < p.NumChannels; ++c)
+            hash.AddBytes(io[c], static_cast<std::size_t>(n) * sizeof(float));
+        hash.Add(core.GetUnspillerRatio());
         start += n;
     }
-    if (core.GetLatencySamples() != ref.GetLatencySamples())
-        return ::testing::AssertionFailure() << "seed " << seed << ": the latency differs";
-    return ::testing::AssertionSuccess();
-}
-
-TEST(ReferenceCore, RandomSessionsGiveTheReferenceBits)
-{
-    for (uint64_t seed = 1; seed <= 400; ++seed)
-        ASSERT_TRUE(SameSession(seed));
+    hash.Add(core.GetLatencySamples());
+    return hash.Value();
 }
 
 // The expander alone, with the settings the core keeps fixed (look-ahead, times, shelf kind) free.
-::testing::AssertionResult SameExpanderSession(uint64_t seed)
+uint64_t ExpanderSessionHash(uint64_t seed)
 {
+    Fnv1a hash;
     Random r(seed);
     tdShelfExpander expander;
-    reference::tdShelfExpander ref;
 
     const auto randomParam = [&r](float rate, int32_t channels) {
         tdShelfExpander::Param p{};
@@ -326,23 +291,14 @@ TEST(ReferenceCore, RandomSessionsGiveTheReferenceBits)
         p.HighShelf = r.Chance(0.5);
         return p;
     };
-    const auto toReference = [](const tdShelfExpander::Param& q) {
-        reference::tdShelfExpander::Param t{};
-        static_assert(sizeof t == sizeof q, "the same record");
-        std::memcpy(&t, &q, sizeof t);
-        return t;
-    };
 
     const float rate = RandomRate(r);
     int32_t channels = r.Chance(0.5) ? 1 : 2;
     tdShelfExpander::Param p = randomParam(rate, channels);
-    const bool reset = r.Chance(0.5);
-    expander.SetParam(p, reset);
-    ref.SetParam(toReference(p), reset);
+    expander.SetParam(p, r.Chance(0.5));
 
     const long total = static_cast<long>(rate * r.Between(0.1, 0.4));
     Channels audio{MakeSignal(r, total, rate), MakeSignal(r, total, rate)};
-    Channels audioRef = audio;
     for (long start = 0; start < total;)
     {
         const long n = std::min(total - start, 1L + r.Below(400));
@@ -350,30 +306,119 @@ TEST(ReferenceCore, RandomSessionsGiveTheReferenceBits)
         {
             p = randomParam(rate, r.Chance(0.9) ? channels : 3 - channels);
             channels = p.NumChannels;
-            const bool resetNow = r.Chance(0.3);
-            expander.SetParam(p, resetNow);
-            ref.SetParam(toReference(p), resetNow);
+            expander.SetParam(p, r.Chance(0.3));
         }
         float* io[2] = {audio[0].data() + start, audio[1].data() + start};
-        float* ioRef[2] = {audioRef[0].data() + start, audioRef[1].data() + start};
         expander.Process(n, io, nullptr);
-        ref.Process(n, ioRef, nullptr);
         for (int c = 0; c < channels; ++c)
-            for (long i = 0; i < n; ++i)
-                if (!SameBits(io[c][i], ioRef[c][i]))
-                    return ::testing::AssertionFailure()
-                           << "seed " << seed << ": channel " << c << ", sample " << start + i << " is " << io[c][i]
-                           << ", the reference gives " << ioRef[c][i];
-        if (!SameBits(expander.GetGainDb(), ref.GetGainDb()))
-            return ::testing::AssertionFailure() << "seed " << seed << ": the gain differs after sample " << start + n;
+            hash.AddBytes(io[c], static_cast<std::size_t>(n) * sizeof(float));
+        hash.Add(expander.GetGainDb());
         start += n;
     }
-    return ::testing::AssertionSuccess();
+    return hash.Value();
 }
 
-TEST(ReferenceCore, RandomExpanderSessionsGiveTheReferenceBits)
+constexpr uint64_t SeedsPerGroup = 20;
+
+// Runs seeds 1, 2, ... in groups and checks each group's hash against the recorded one. With
+// UNSPILLER_SESSION_HASHES set it also prints every seed's hash and the groups' hashes.
+template <std::size_t Groups>
+void CheckGroups(const char* kind, uint64_t (*sessionHash)(uint64_t), const uint64_t (&recorded)[Groups])
 {
-    for (uint64_t seed = 1; seed <= 300; ++seed)
-        ASSERT_TRUE(SameExpanderSession(seed));
+    const bool print = std::getenv("UNSPILLER_SESSION_HASHES") != nullptr;
+    for (std::size_t g = 0; g < Groups; ++g)
+    {
+        const uint64_t first = g * SeedsPerGroup + 1, last = first + SeedsPerGroup - 1;
+        Fnv1a group;
+        for (uint64_t seed = first; seed <= last; ++seed)
+        {
+            const uint64_t h = sessionHash(seed);
+            group.Add(h);
+            if (print)
+                std::printf("%s seed %llu: 0x%016llx\n", kind, static_cast<unsigned long long>(seed),
+                            static_cast<unsigned long long>(h));
+        }
+        if (print)
+            std::printf("%s seeds %llu to %llu: 0x%016llxull\n", kind, static_cast<unsigned long long>(first),
+                        static_cast<unsigned long long>(last), static_cast<unsigned long long>(group.Value()));
+        EXPECT_EQ(group.Value(), recorded[g])
+            << "the " << kind << " sessions with seeds " << first << " to " << last
+            << " no longer give the recorded output bits. To find the seed, run with UNSPILLER_SESSION_HASHES=1 "
+               "here and on a build of the core before the change, and compare the seeds' hashes.";
+    }
+}
+
+// The hashes of seeds 1 to 20, 21 to 40, ... of each kind of session, from the core before its
+// speed work.
+const uint64_t FilterGroups[15] = {
+    0xf3c2e85accbaca38ull,
+    0xf117ef433a60e52full,
+    0x53a52f569c22bb05ull,
+    0x5ec6522cc913c90bull,
+    0xdbab93a528eb6e23ull,
+    0x1511a70cf180f673ull,
+    0x51f2b914bc978492ull,
+    0xadb6514c0ecf30cfull,
+    0x3f11cd73e4b52676ull,
+    0xd1aa5fab2ed5a75cull,
+    0x96baed477112bc4full,
+    0x55ebf5cfd316263bull,
+    0x6d955265e09a5a77ull,
+    0xf281a6d1be21be38ull,
+    0x5fc3932d4a78e3d1ull,
+};
+const uint64_t CoreGroups[20] = {
+    0xec5862fa416f4a52ull,
+    0x53085e9aac536fc7ull,
+    0x88eeecd9333d9a2full,
+    0xe93149522c243e66ull,
+    0x94e624e63585cde3ull,
+    0x15aa136fc9fd60a8ull,
+    0xb1b12fb9fca9327cull,
+    0x84375b07a7b4021eull,
+    0xb3a9483ae2bb81daull,
+    0x81fea2ba589110adull,
+    0x9697f0dc918f7ff3ull,
+    0xbd38f0f665fcbf54ull,
+    0xe4b17c6d2bc1c573ull,
+    0x99c45d19cdf6784cull,
+    0x41b14f7d09d273f1ull,
+    0xc80e1e997b2244e9ull,
+    0xb94640b7f7145dceull,
+    0xb5f6d840713bbcf6ull,
+    0x410e12cdb3e9e51aull,
+    0x68531140a2b18939ull,
+};
+const uint64_t ExpanderGroups[15] = {
+    0xcdb4bfb85e48b47cull,
+    0x37f074655dcb135cull,
+    0xb0cf7f56bea2400cull,
+    0x2dde6a372abe63aaull,
+    0x53334dea8f61ee00ull,
+    0x6c9b5fe8164fc08dull,
+    0x256fde0157eb1451ull,
+    0xd586611243b2bdbeull,
+    0x44dc92a9dbcca12bull,
+    0x21c98e0355d0c071ull,
+    0x4cdb77606506d7bfull,
+    0xdc3bbbbc66da9a04ull,
+    0x0514c3fcd208161bull,
+    0x82797024a353d9bdull,
+    0xdfef752c9294db3aull,
+};
+
+TEST(RandomSessionChecksums, FilterSessionsGiveTheRecordedBits)
+{
+    CheckGroups("filter", FilterSessionHash, FilterGroups);
+}
+
+TEST(RandomSessionChecksums, CoreSessionsGiveTheRecordedBits)
+{
+    CheckGroups("core", CoreSessionHash, CoreGroups);
+}
+
+TEST(RandomSessionChecksums, ExpanderSessionsGiveTheRecordedBits)
+{
+    CheckGroups("expander", ExpanderSessionHash, ExpanderGroups);
 }
 } // namespace
