@@ -5,11 +5,13 @@
 //   unspiller_core_workload [channels 1|2|4] [block] [seconds] [rest 0|1] [rate] [soft knee dB]
 //
 // A soft knee of -1 takes the plug-in's program instead (225 Hz key of Q 3.6, -24 dB threshold,
-// 24 dB soft knee, 158 Hz corner, 1 s release, -20 dB) on drum hits over white-noise spill.
+// 24 dB soft knee, 158 Hz corner, 1 s release, -20 dB) on drum hits over white-noise spill; the
+// rest flag is then ignored.
 //
 // channels 4 means the 4-in / 2-out layout: two processed channels keyed by two external ones.
 
 #include "AldercottUnspiller.h"
+#include "CoreBenchMaterial.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,35 +22,6 @@
 
 namespace
 {
-constexpr double TwoPi = 6.283185307179586;
-
-// One second of a kick drum on 100 Hz hit eight times (or none) over cymbal-like spill; for the
-// program, a 120 Hz drum hit four times over white noise at -30 dB RMS.
-std::vector<float> MakeChannel(double sampleRate, bool atRest, uint32_t seed, bool program)
-{
-    const long samples = static_cast<long>(sampleRate);
-    const long hitPeriod = samples / 8;
-    std::vector<float> out(static_cast<std::size_t>(samples));
-    uint32_t state = seed;
-    for (long i = 0; i < samples; ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-        const double t = static_cast<double>(i) / sampleRate;
-        const double sinceHit = static_cast<double>(i % hitPeriod) / sampleRate;
-        if (program)
-        {
-            const double since = static_cast<double>(i % (2 * hitPeriod)) / sampleRate;
-            const double hit = atRest ? 0.0 : 0.5 * std::exp(-since / 0.04) * std::sin(TwoPi * 120.0 * since);
-            out[static_cast<std::size_t>(i)] = static_cast<float>(hit + 0.0548 * noise);
-            continue;
-        }
-        const double drum = atRest ? 0.0 : 0.8 * std::exp(-sinceHit / 0.03) * std::sin(TwoPi * 100.0 * sinceHit);
-        out[static_cast<std::size_t>(i)] = static_cast<float>(drum + 0.03 * std::sin(TwoPi * 9000.0 * t) + 0.01 * noise);
-    }
-    return out;
-}
-
 uint64_t Fnv1a(uint64_t hash, const float* x, long n)
 {
     for (long i = 0; i < n; ++i)
@@ -82,29 +55,15 @@ int main(int argc, char** argv)
     const int channels = layout == 1 ? 1 : 2;
     const bool externalKey = layout == 4;
 
+    const bool program = softKnee < 0.0f;
+    const bench::Material material = program ? bench::Program : atRest ? bench::GainAtRest : bench::MovingGain;
     AldercottUnspiller core;
     core.setSampleRate(sampleRate);
-    AldercottUnspiller::Param p;
-    p.SampleRate = sampleRate;
-    p.NumChannels = channels;
-    p.Fundamental = 100.0f;
-    p.Threshold = -30.0f;
-    p.Release = 60.0f;
-    p.Reduction = -30.0f;
-    p.ShelfFreq = 4000.0f;
-    p.SoftKnee = softKnee > 0.0f;
-    p.Knee = softKnee;
-    const bool program = softKnee < 0.0f;
-    if (program)
+    AldercottUnspiller::Param p = bench::MakeParam(sampleRate, channels, material);
+    if (!program)
     {
-        p.Fundamental = 225.0f;
-        p.Bandwidth = 3.6f;
-        p.Threshold = -24.0f;
-        p.Knee = 24.0f;
-        p.SoftKnee = true;
-        p.ShelfFreq = 158.0f;
-        p.Release = 1000.9f;
-        p.Reduction = -20.0f;
+        p.SoftKnee = softKnee > 0.0f;
+        p.Knee = softKnee;
     }
     core.SetParam(p);
 
@@ -112,8 +71,8 @@ int main(int argc, char** argv)
         keyWork(static_cast<std::size_t>(channels));
     for (int c = 0; c < channels; ++c)
     {
-        source.push_back(MakeChannel(sampleRate, atRest, 7u + static_cast<uint32_t>(c), program));
-        keySource.push_back(MakeChannel(sampleRate, atRest, 17u + static_cast<uint32_t>(c), program));
+        source.push_back(bench::MakeChannel(sampleRate, material, 7u + static_cast<uint32_t>(c)));
+        keySource.push_back(bench::MakeChannel(sampleRate, material, 17u + static_cast<uint32_t>(c)));
         work[static_cast<std::size_t>(c)].resize(static_cast<std::size_t>(block));
         keyWork[static_cast<std::size_t>(c)].resize(static_cast<std::size_t>(block));
     }

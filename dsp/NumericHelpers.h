@@ -11,8 +11,20 @@
 // into exact zeros instead of slow denormals. The guard is the double rounding itself: the sum and
 // the difference must each round in the argument's own precision (never merged or widened), which
 // holds as long as the code is not built with -ffast-math or -fassociative-math.
+//
+// Beyond 2^-35 in magnitude the offset is less than half an ulp on either side of a float, so both
+// roundings give x back (a test checks every float). Followers and smoothers nearly always hold
+// such values: they skip the two additions, which would otherwise lie on the critical path of
+// their recursion at every sample. In double that bound is 2^-6, which filter states often fall
+// below; a branch there would mispredict, so the double guard always rounds.
 inline float kill_denormal(float x) noexcept
 {
+#if defined(__GNUC__)
+    if (__builtin_expect(std::fabs(x) > 0x1p-35f, 1))
+#else
+    if (std::fabs(x) > 0x1p-35f)
+#endif
+        return x;
     constexpr float offset = 1e-18f;
     const float raised = x + offset;
     return raised - offset;
