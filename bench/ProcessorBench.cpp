@@ -5,10 +5,10 @@
 // Reported counter: ns_per_frame (time per sample frame of both channels).
 
 #include "AldercottUnspillerAudioProcessor.h"
+#include "CoreBenchMaterial.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -19,36 +19,10 @@ namespace
 constexpr double SampleRate = 48000.0;
 constexpr int Channels = 2;
 
-// One second of a 100 Hz drum hit eight times over cymbal-like spill, so the gain keeps moving.
-std::vector<float> MakeChannel(unsigned seed)
-{
-    const int samples = static_cast<int>(SampleRate);
-    std::vector<float> out(static_cast<size_t>(samples));
-    unsigned state = seed;
-    for (int i = 0; i < samples; ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-        const double sinceHit = static_cast<double>(i % (samples / 8)) / SampleRate;
-        const double drum = 0.8 * std::exp(-sinceHit / 0.03) * std::sin(6.283185307179586 * 100.0 * sinceHit);
-        const double spill = 0.03 * std::sin(6.283185307179586 * 9000.0 * i / SampleRate) + 0.01 * noise;
-        out[static_cast<size_t>(i)] = static_cast<float>(drum + spill);
-    }
-    return out;
-}
-
-// The settings both benchmarks run with, in real units.
+// The core benchmark's drum that keeps the gain moving, and its settings in real units.
 AldercottUnspiller::Param Settings()
 {
-    AldercottUnspiller::Param p;
-    p.SampleRate = static_cast<float>(SampleRate);
-    p.NumChannels = Channels;
-    p.Fundamental = 100.0f;
-    p.Threshold = -30.0f;
-    p.Release = 60.0f;
-    p.Reduction = -30.0f;
-    p.ShelfFreq = 4000.0f;
-    return p;
+    return bench::MakeParam(static_cast<float>(SampleRate), Channels, bench::MovingGain);
 }
 
 void SetProcessorTo(AldercottUnspillerAudioProcessor& processor, const AldercottUnspiller::Param& p)
@@ -70,7 +44,7 @@ void RunBenchmark(benchmark::State& state, ProcessFn&& process)
     const int block = static_cast<int>(state.range(0));
     std::vector<std::vector<float>> source;
     for (int c = 0; c < Channels; ++c)
-        source.push_back(MakeChannel(7u + static_cast<unsigned>(c)));
+        source.push_back(bench::MakeChannel(SampleRate, bench::MovingGain, 7u + static_cast<uint32_t>(c)));
     juce::AudioBuffer<float> work(Channels, block);
     const int length = static_cast<int>(source.front().size()) / block * block;
 
