@@ -149,28 +149,23 @@ TEST(ShelfExpanderGainComputer, EnvelopeDecidesAsTheLevelDoes)
         for (uint32_t b = bits(1e-10f); b < bits(1e6f); b += 9973)
             envelopes.push_back(fromBits(b));
 
+        // Equal, or both zero: the sign of a zero target makes no difference to the smoother.
+        const auto sameTarget = [&](float e, float g) {
+            const float expected = tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), g, s.threshold, s.knee,
+                                                               s.reduction);
+            const float got = expander.TargetForEnvelope(e, g);
+            if (bits(got) == bits(expected) || (got == 0.0f && expected == 0.0f))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "T " << s.threshold << ", K " << s.knee << ", R " << s.reduction
+                                                 << ", envelope " << e << ", gain " << g << ": " << got
+                                                 << " instead of " << expected;
+        };
         for (std::size_t i = 0; i < curveCrossings.size(); ++i)
             for (const float e : curveCrossings[i])
-            {
-                const float g = gains[i];
-                const float expected = tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), g, s.threshold, s.knee,
-                                                                   s.reduction);
-                const float got = expander.TargetForEnvelope(e, g);
-                ASSERT_TRUE(bits(got) == bits(expected) || (got == 0.0f && expected == 0.0f))
-                    << "T " << s.threshold << ", K " << s.knee << ", R " << s.reduction << ", envelope " << e
-                    << ", gain " << g << ": " << got << " instead of " << expected;
-            }
+                ASSERT_TRUE(sameTarget(e, gains[i]));
         for (const float e : envelopes)
             for (const float g : gains)
-            {
-                const float expected = tdShelfExpander::TargetGain(tdShelfExpander::LevelDb(e), g, s.threshold, s.knee,
-                                                                   s.reduction);
-                const float got = expander.TargetForEnvelope(e, g);
-                // Equal, or both zero: the sign of a zero target makes no difference to the smoother.
-                ASSERT_TRUE(bits(got) == bits(expected) || (got == 0.0f && expected == 0.0f))
-                    << "T " << s.threshold << ", K " << s.knee << ", R " << s.reduction << ", envelope " << e
-                    << ", gain " << g << ": " << got << " instead of " << expected;
-            }
+                ASSERT_TRUE(sameTarget(e, g));
     }
 }
 
