@@ -163,10 +163,11 @@ void EQ_RBJ::SetParam(RBJ_Filter request, int32_t steps) noexcept
         DenCoefs[i] = design.a[i];
     }
     // Both sections normalise alike (IIR_DynamicSOS::SetParam(b, a, steps), IIR_StaticSOS::SetParam):
-    // once is enough.
-    const double bn[2] = {NumCoefs[1] / NumCoefs[0], NumCoefs[2] / NumCoefs[0]};
-    const double an[2] = {DenCoefs[1] / DenCoefs[0], DenCoefs[2] / DenCoefs[0]};
-    const double gain = NumCoefs[0] / DenCoefs[0];
+    // once is enough. From the local design: reading the members just written would stall the
+    // loads on the stores.
+    const double bn[2] = {design.b[1] / design.b[0], design.b[2] / design.b[0]};
+    const double an[2] = {design.a[1] / design.a[0], design.a[2] / design.a[0]};
+    const double gain = design.b[0] / design.a[0];
     DynamicSOS.SetParam(bn, an, gain, steps);
     StaticSOS.SetNormalised(bn, an, gain);
 }

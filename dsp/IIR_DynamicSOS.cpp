@@ -141,7 +141,7 @@ void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], doub
     Index = n - 1;
 }
 
-IIR_DynamicSOS::Description IIR_DynamicSOS::Description::Of(const Coefficients& c) noexcept
+inline IIR_DynamicSOS::Description IIR_DynamicSOS::Description::Of(const Coefficients& c) noexcept
 {
     return {c, DescribePoles(c.A1, c.A2), GainAtDC(c.Gain, c.B1, c.B2, c.A1, c.A2),
             GainAtNyquist(c.Gain, c.B1, c.B2, c.A1, c.A2)};

@@ -165,7 +165,9 @@ private:
         double DC;      // the gain at z = 1
         double Nyquist; // the gain at z = -1
 
-        static Description Of(const Coefficients& c) noexcept;
+        // Inlined: its result is read field by field at once, and a copy through memory would
+        // stall the reads on the stores.
+        [[gnu::always_inline]] static inline Description Of(const Coefficients& c) noexcept;
         // The very same set, to the bit.
         bool Describes(const Coefficients& c) const noexcept;
     };
