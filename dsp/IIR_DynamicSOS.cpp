@@ -128,9 +128,9 @@ void IIR_DynamicSOS::SetParam(const double (&bn)[2], const double (&an)[2], doub
     // multiplication by the reciprocal would.
     const auto powerOfTwo = [](int32_t d) { return (d & (d - 1)) == 0; };
     if (powerOfTwo(n) && powerOfTwo(n / 2) && powerOfTwo(n - n / 2))
-        FillGlide<ExactReciprocal>(from, Target, n);
+        FillGlideOnThisCpu<ExactReciprocal>(from, Target, n);
     else
-        FillGlide<Division>(from, Target, n);
+        FillGlideOnThisCpu<Division>(from, Target, n);
 
     // The last step is the exact target, free of the rounding of the paths above.
     TableB1[0] = bn[0];
@@ -159,7 +159,7 @@ bool IIR_DynamicSOS::Description::Describes(const Coefficients& c) const noexcep
 // z = 1 and ny at z = -1, both moving linearly. Each stretch of the path is one loop over all five
 // tables, which the compiler vectorises.
 template <typename Divide>
-void IIR_DynamicSOS::FillGlide(const Description& from, const Description& to, int32_t n) noexcept
+inline void IIR_DynamicSOS::FillGlide(const Description& from, const Description& to, int32_t n) noexcept
 {
     const int32_t h = n / 2;
     const int32_t rest = n - h;
@@ -227,6 +227,29 @@ void IIR_DynamicSOS::FillGlide(const Description& from, const Description& to, i
             realPair(p.mid + perRest((k - h) * (p.p1 - p.mid)), p.mid + perRest((k - h) * (p.p2 - p.mid)), a1, a2);
         });
     }
+}
+
+#ifdef UNSPILLER_AVX2_FILL
+template <typename Divide>
+UNSPILLER_AVX2_FILL void IIR_DynamicSOS::FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept
+{
+    FillGlide<Divide>(from, to, n);
+}
+#endif
+
+template <typename Divide>
+void IIR_DynamicSOS::FillGlideOnThisCpu(const Description& from, const Description& to, int32_t n) noexcept
+{
+#ifdef UNSPILLER_AVX2_FILL
+    // After the first call, both builtins only read what the first found.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+    {
+        FillGlideAvx2<Divide>(from, to, n);
+        return;
+    }
+#endif
+    FillGlide<Divide>(from, to, n);
 }
 
 // The glide from the coefficients in use to these. Its poles come much closer to z = 1 (the DC
