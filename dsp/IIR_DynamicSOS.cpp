@@ -7,6 +7,16 @@
 
 namespace
 {
+#ifdef UNSPILLER_AVX2_FILL
+// Asked once, as the library loads, not at every fill on the audio thread. A fill that runs
+// earlier, from another static object's constructor, finds false and takes the plain version,
+// which gives the same bits.
+const bool CpuHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // A pole on the unit circle at z = 1 or -1 would make the DC or Nyquist gain divide by zero.
 double SafeDenominator(double d) noexcept
 {
@@ -241,9 +251,7 @@ template <typename Divide>
 void IIR_DynamicSOS::FillGlideOnThisCpu(const Description& from, const Description& to, int32_t n) noexcept
 {
 #ifdef UNSPILLER_AVX2_FILL
-    // After the first call, both builtins only read what the first found.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (CpuHasAvx2)
     {
         FillGlideAvx2<Divide>(from, to, n);
         return;
