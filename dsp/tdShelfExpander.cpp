@@ -46,6 +46,7 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
+    TakeOverSharedShelfDesign();
     const bool auditionStarts = p.Audition && !CurrentParam.Audition;
     const bool newRate = !(p.SampleRate == CurrentParam.SampleRate);
     const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
@@ -241,6 +242,8 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     long done = 0;
     if (CanProcessTogether(n, io))
         done = channels == 2 ? ProcessTogether<2>(n, io, key, keyFiltered) : ProcessTogether<1>(n, io, key, keyFiltered);
+    else
+        TakeOverSharedShelfDesign();
     ProcessEachSample(done, n, io, key, keyFiltered);
 
     KeyRing.AfterBlock(KeyFilters.get(), channels, n);
@@ -326,16 +329,16 @@ bool tdShelfExpander::CanProcessTogether(long n, float* const* io) const noexcep
             || !ShelfFilters[c].GetDynamicSOS().IsDirectForm())
             return false;
     }
-    return channels == 1 || ShelfFilters[1].HasSameDesignAndStepsAs(ShelfFilters[0]);
+    return channels == 1 || SecondShelfFollowsFirst || ShelfFilters[1].HasSameDesignAndStepsAs(ShelfFilters[0]);
 }
 
 // The same arithmetic as ProcessEachSample, sample for sample, with the state of every part in
 // locals (registers) and the channels' sections in the lanes of one vector. The shelves share one
-// design: only the first is re-tuned, and the others take the design over after the block, as
-// they would have at every re-tune. Returns the first sample it leaves to ProcessEachSample: n,
+// design: only the first is re-tuned, and the second takes the design over once something else
+// needs it (TakeOverSharedShelfDesign), as it would have at every re-tune. Returns the first sample it leaves to ProcessEachSample: n,
 // unless a re-tune started a glide in the state-variable form.
 template <int Channels>
-long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+long tdShelfExpander::ProcessTogetherBody(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
 {
     float* lines[Channels];
     for (int c = 0; c < Channels; ++c)
@@ -452,10 +455,11 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
     Controller = controller;
     GainDb = gainDb;
     UpdateCounter = counter;
-    for (int c = 1; c < Channels; ++c)
-        ShelfFilters[c].CopyDesignFrom(ShelfFilters[0]);
+    if constexpr (Channels == 2)
+        SecondShelfFollowsFirst = true;
     if (stoppedAt == n)
         return n;
+    TakeOverSharedShelfDesign();
 
     // The re-tune at this sample started a glide in the other form: its audio as ProcessEachSample
     // would run it.
@@ -465,6 +469,56 @@ long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* ke
         for (int c = 0; c < Channels; ++c)
             io[c][stoppedAt] = mean;
     return stoppedAt + 1;
+}
+
+#ifdef UNSPILLER_WIDE_STEREO_LOOP
+namespace
+{
+enum class StereoLoop : uint8_t
+{
+    Plain,
+    Avx2,
+    Avx512
+};
+
+// Asked once, as the library loads, not at every block on the audio thread.
+const StereoLoop StereoLoopOnThisCpu = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return StereoLoop::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return StereoLoop::Avx2;
+    return StereoLoop::Plain;
+}();
+} // namespace
+
+[[gnu::target("avx2")]] long tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
+                                                                 bool keyFiltered) noexcept
+{
+    return ProcessTogetherBody<2>(n, io, key, keyFiltered);
+}
+
+[[gnu::target("avx512f,avx512vl")]] long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io,
+                                                                            float* const* key,
+                                                                            bool keyFiltered) noexcept
+{
+    return ProcessTogetherBody<2>(n, io, key, keyFiltered);
+}
+#endif
+
+template <int Channels>
+long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+{
+#ifdef UNSPILLER_WIDE_STEREO_LOOP
+    if constexpr (Channels == 2)
+    {
+        if (StereoLoopOnThisCpu == StereoLoop::Avx512)
+            return ProcessStereoAvx512(n, io, key, keyFiltered);
+        if (StereoLoopOnThisCpu == StereoLoop::Avx2)
+            return ProcessStereoAvx2(n, io, key, keyFiltered);
+    }
+#endif
+    return ProcessTogetherBody<Channels>(n, io, key, keyFiltered);
 }
 
 void tdShelfExpander::ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept
@@ -527,8 +581,17 @@ void tdShelfExpander::RetuneShelves() noexcept
     }
 }
 
+void tdShelfExpander::TakeOverSharedShelfDesign() noexcept
+{
+    if (!SecondShelfFollowsFirst)
+        return;
+    ShelfFilters[1].CopyDesignFrom(ShelfFilters[0]);
+    SecondShelfFollowsFirst = false;
+}
+
 void tdShelfExpander::RestartFilters() noexcept
 {
+    TakeOverSharedShelfDesign();
     // A filter that has heard nothing yet has nothing to ring with: it keeps its glide, as at a
     // fresh start.
     for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
@@ -546,6 +609,7 @@ void tdShelfExpander::Flush() noexcept
 {
     if (!NeedsFlush)
         return;
+    TakeOverSharedShelfDesign();
     Follower.Flush();
     Controller.Flush();
     UpdateCounter = RetuneInterval;
@@ -574,6 +638,7 @@ bool tdShelfExpander::IsStateFinite() const noexcept
 // recovers as soon as the input is finite again.
 void tdShelfExpander::RecoverFromNonFinite() noexcept
 {
+    TakeOverSharedShelfDesign();
     NeedsFlush = true;
     Flush();
     GainDb = 0.0f;

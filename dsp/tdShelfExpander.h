@@ -12,6 +12,16 @@
 #include <limits>
 #include <memory>
 
+// The stereo loop carries two sections' states and coefficients in vectors: more than SSE2's 16
+// vector registers hold, so it spills at every sample. Where the CPU has them, it runs a version
+// compiled for AVX2 (three-operand forms, fewer copies) or AVX-512 (32 registers, no spills). None
+// has a fused multiply-add, so every version gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define UNSPILLER_WIDE_STEREO_LOOP
+#define UNSPILLER_AVX2 [[gnu::target("avx2")]]
+#define UNSPILLER_AVX512 [[gnu::target("avx512f,avx512vl")]]
+#endif
+
 // Look-ahead shelf expander. A band-pass filtered key is turned into one linked level for all
 // channels; between hits a gain computer closes a second-order shelf on each delayed audio
 // channel toward the reduction, and hits open it again.
@@ -128,6 +138,13 @@ private:
     bool CanProcessTogether(long n, float* const* io) const noexcept;
     template <int Channels>
     long ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    template <int Channels>
+    [[gnu::always_inline]] inline long ProcessTogetherBody(long n, float* const* io, float* const* key,
+                                                           bool keyFiltered) noexcept;
+#ifdef UNSPILLER_WIDE_STEREO_LOOP
+    UNSPILLER_AVX2 long ProcessStereoAvx2(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    UNSPILLER_AVX512 long ProcessStereoAvx512(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+#endif
     // Samples from, ..., n - 1, one at a time and channel by channel.
     void ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     void UpdateEnvelopeThresholds() noexcept;
@@ -135,6 +152,8 @@ private:
     // silence.
     void RestartFilters() noexcept;
     void RetuneShelves() noexcept;
+    // Gives the second shelf the first one's design, if it was left to follow that.
+    void TakeOverSharedShelfDesign() noexcept;
     bool IsStateFinite() const noexcept;
     void RecoverFromNonFinite() noexcept;
 
@@ -150,6 +169,10 @@ private:
     float GainDb = 0.0f;
     uint32_t UpdateCounter = 32;
     UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
+    // After a stereo block run together the second shelf has its own signal history and the
+    // coefficients in use, but the rest of its design (glide steps, request) is the first shelf's,
+    // copied only when something other than the next such block needs it.
+    bool SecondShelfFollowsFirst = false;
     // Envelopes below BelowKneeEnvelope lie below the knee; from OpenCurveEnvelope on the knee curve
     // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
     float BelowKneeEnvelope = 0.0f;
