@@ -7,16 +7,6 @@
 
 namespace
 {
-#ifdef UNSPILLER_AVX2_FILL
-// Asked once, as the library loads, not at every fill on the audio thread. A fill that runs
-// earlier, from another static object's constructor, finds false and takes the plain version,
-// which gives the same bits.
-const bool CpuHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
 // A pole on the unit circle at z = 1 or -1 would make the DC or Nyquist gain divide by zero.
 double SafeDenominator(double d) noexcept
 {
@@ -239,9 +229,15 @@ inline void IIR_DynamicSOS::FillGlide(const Description& from, const Description
     }
 }
 
-#ifdef UNSPILLER_AVX2_FILL
+#ifdef UNSPILLER_VECTOR_VERSIONS
 template <typename Divide>
-UNSPILLER_AVX2_FILL void IIR_DynamicSOS::FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept
+UNSPILLER_AVX2 void IIR_DynamicSOS::FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept
+{
+    FillGlide<Divide>(from, to, n);
+}
+
+template <typename Divide>
+UNSPILLER_AVX512 void IIR_DynamicSOS::FillGlideAvx512(const Description& from, const Description& to, int32_t n) noexcept
 {
     FillGlide<Divide>(from, to, n);
 }
@@ -250,11 +246,12 @@ UNSPILLER_AVX2_FILL void IIR_DynamicSOS::FillGlideAvx2(const Description& from, 
 template <typename Divide>
 void IIR_DynamicSOS::FillGlideOnThisCpu(const Description& from, const Description& to, int32_t n) noexcept
 {
-#ifdef UNSPILLER_AVX2_FILL
-    if (CpuHasAvx2)
+#ifdef UNSPILLER_VECTOR_VERSIONS
+    switch (VectorExtensionOfThisCpu())
     {
-        FillGlideAvx2<Divide>(from, to, n);
-        return;
+        case VectorExtension::Avx512: FillGlideAvx512<Divide>(from, to, n); return;
+        case VectorExtension::Avx2: FillGlideAvx2<Divide>(from, to, n); return;
+        case VectorExtension::Plain: break;
     }
 #endif
     FillGlide<Divide>(from, to, n);

@@ -3,16 +3,10 @@
 #include "DoublePair.h"
 #include "NumericHelpers.h"
 #include "StateVariableForm.h"
+#include "VectorExtension.h"
 
 #include <array>
 #include <cstdint>
-
-// Filling a glide is most of the cost of a re-design, and its divisions bound it. Where the CPU has
-// AVX2, the fill runs a version compiled for it, whose vectors carry four divisions instead of two.
-// AVX2 brings no fused multiply-add, so both versions give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define UNSPILLER_AVX2_FILL [[gnu::target("avx2")]]
-#endif
 
 // A normalised second-order section, H(z) = Gain (1 + B1 z^-1 + B2 z^-2) / (1 + A1 z^-1 + A2 z^-2),
 // that spreads a change of coefficients over up to 4096 samples. The glide is precomputed at the
@@ -181,9 +175,13 @@ private:
 
     template <typename Divide>
     [[gnu::always_inline]] inline void FillGlide(const Description& from, const Description& to, int32_t n) noexcept;
-#ifdef UNSPILLER_AVX2_FILL
+#ifdef UNSPILLER_VECTOR_VERSIONS
+    // Filling a glide is most of the cost of a re-design, and its divisions bound it: wider vectors
+    // carry four or eight divisions instead of two.
     template <typename Divide>
-    UNSPILLER_AVX2_FILL void FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept;
+    UNSPILLER_AVX2 void FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept;
+    template <typename Divide>
+    UNSPILLER_AVX512 void FillGlideAvx512(const Description& from, const Description& to, int32_t n) noexcept;
 #endif
     // The version for this CPU. A plain test, not a version the loader picks (ifunc): the loader
     // would run that choice before a sanitizer's runtime is up, in programs that link the core.

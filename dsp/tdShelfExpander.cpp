@@ -335,8 +335,9 @@ bool tdShelfExpander::CanProcessTogether(long n, float* const* io) const noexcep
 // The same arithmetic as ProcessEachSample, sample for sample, with the state of every part in
 // locals (registers) and the channels' sections in the lanes of one vector. The shelves share one
 // design: only the first is re-tuned, and the second takes the design over once something else
-// needs it (TakeOverSharedShelfDesign), as it would have at every re-tune. Returns the first sample it leaves to ProcessEachSample: n,
-// unless a re-tune started a glide in the state-variable form.
+// needs it (TakeOverSharedShelfDesign), as it would have at every re-tune. Returns the first
+// sample it leaves to ProcessEachSample: n, unless a re-tune started a glide in the state-variable
+// form.
 template <int Channels>
 long tdShelfExpander::ProcessTogetherBody(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
 {
@@ -471,34 +472,14 @@ long tdShelfExpander::ProcessTogetherBody(long n, float* const* io, float* const
     return stoppedAt + 1;
 }
 
-#ifdef UNSPILLER_WIDE_STEREO_LOOP
-namespace
-{
-enum class StereoLoop : uint8_t
-{
-    Plain,
-    Avx2,
-    Avx512
-};
-
-// Asked once, as the library loads, not at every block on the audio thread.
-const StereoLoop StereoLoopOnThisCpu = [] {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-        return StereoLoop::Avx512;
-    if (__builtin_cpu_supports("avx2"))
-        return StereoLoop::Avx2;
-    return StereoLoop::Plain;
-}();
-} // namespace
-
-[[gnu::target("avx2")]] long tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
+#ifdef UNSPILLER_VECTOR_VERSIONS
+UNSPILLER_AVX2 long tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
                                                                  bool keyFiltered) noexcept
 {
     return ProcessTogetherBody<2>(n, io, key, keyFiltered);
 }
 
-[[gnu::target("avx512f,avx512vl")]] long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io,
+UNSPILLER_AVX512 long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io,
                                                                             float* const* key,
                                                                             bool keyFiltered) noexcept
 {
@@ -509,13 +490,15 @@ const StereoLoop StereoLoopOnThisCpu = [] {
 template <int Channels>
 long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
 {
-#ifdef UNSPILLER_WIDE_STEREO_LOOP
+#ifdef UNSPILLER_VECTOR_VERSIONS
     if constexpr (Channels == 2)
     {
-        if (StereoLoopOnThisCpu == StereoLoop::Avx512)
-            return ProcessStereoAvx512(n, io, key, keyFiltered);
-        if (StereoLoopOnThisCpu == StereoLoop::Avx2)
-            return ProcessStereoAvx2(n, io, key, keyFiltered);
+        switch (VectorExtensionOfThisCpu())
+        {
+            case VectorExtension::Avx512: return ProcessStereoAvx512(n, io, key, keyFiltered);
+            case VectorExtension::Avx2: return ProcessStereoAvx2(n, io, key, keyFiltered);
+            case VectorExtension::Plain: break;
+        }
     }
 #endif
     return ProcessTogetherBody<Channels>(n, io, key, keyFiltered);

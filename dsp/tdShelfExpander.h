@@ -12,16 +12,6 @@
 #include <limits>
 #include <memory>
 
-// The stereo loop carries two sections' states and coefficients in vectors: more than SSE2's 16
-// vector registers hold, so it spills at every sample. Where the CPU has them, it runs a version
-// compiled for AVX2 (three-operand forms, fewer copies) or AVX-512 (32 registers, no spills). None
-// has a fused multiply-add, so every version gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define UNSPILLER_WIDE_STEREO_LOOP
-#define UNSPILLER_AVX2 [[gnu::target("avx2")]]
-#define UNSPILLER_AVX512 [[gnu::target("avx512f,avx512vl")]]
-#endif
-
 // Look-ahead shelf expander. A band-pass filtered key is turned into one linked level for all
 // channels; between hits a gain computer closes a second-order shelf on each delayed audio
 // channel toward the reduction, and hits open it again.
@@ -141,7 +131,10 @@ private:
     template <int Channels>
     [[gnu::always_inline]] inline long ProcessTogetherBody(long n, float* const* io, float* const* key,
                                                            bool keyFiltered) noexcept;
-#ifdef UNSPILLER_WIDE_STEREO_LOOP
+#ifdef UNSPILLER_VECTOR_VERSIONS
+    // The stereo loop carries two sections' states and coefficients in vectors, more than SSE2's
+    // 16 registers hold, so that it spills at every sample. AVX2's three-operand forms need fewer
+    // copies; AVX-512 has 32 registers.
     UNSPILLER_AVX2 long ProcessStereoAvx2(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     UNSPILLER_AVX512 long ProcessStereoAvx512(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
 #endif
