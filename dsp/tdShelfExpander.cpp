@@ -206,8 +206,11 @@ void tdShelfExpander::UpdateEnvelopeThresholds() noexcept
 
     BelowKneeEnvelope = 0.0f;
     OpenCurveEnvelope = std::numeric_limits<float>::quiet_NaN();
-    LevelBoundUsable = r < 0.0f && k > 0.0f && std::isfinite(t) && std::isfinite(k) && std::isfinite(r);
     const float kneeStart = t - k;
+    LevelBoundUsable = r < 0.0f && k > 0.0f && std::isfinite(t) && std::isfinite(k) && std::isfinite(r)
+                       && k <= BoundedKneeDb && std::fabs(kneeStart) <= BoundedKneeDb;
+    KneeStartDb = kneeStart;
+    InverseKneeDb = 1.0f / k;
     const auto reachesKnee = [kneeStart](float e) { return !(LevelDb(e) < kneeStart); };
     if (SilenceDb < kneeStart)
     {

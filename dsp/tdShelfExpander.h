@@ -81,10 +81,18 @@ public:
     // kill_FAmINF makes of one below 1e-10) is -200 dB.
     static float LevelDb(float envelope) noexcept { return envelope == 0.0f ? SilenceDb : 20.0f * std::log10(envelope); }
 
+    // How far UpperLevelDb lies above the level at least, and the knees and knee starts (in
+    // magnitude) for which that covers the rounding of the quick curve in TargetForEnvelope.
+    static constexpr float BoundMarginDb = 0.001f;
+    static constexpr float BoundedKneeDb = 1000.0f;
+
     // An upper bound of LevelDb(envelope) for a finite envelope from 2^-126 on, without the
     // logarithm: the binary exponent plus a polynomial for the log2 of the mantissa (off by less
     // than 0.0007 dB), raised by 0.003 dB, which covers that, the rounding of the level in float and
-    // the error of any C library's log10f many times over. A test checks the bound on every float.
+    // the error of any C library's log10f many times over. A test checks on every float that the
+    // bound lies at least BoundMarginDb above the level. The polynomial is summed in two halves: it
+    // lies on the path from the envelope to a branch at every sample, and Horner's chain of eight
+    // dependent operations would hold that branch back.
     static float UpperLevelDb(float envelope) noexcept
     {
         uint32_t bits;
@@ -94,8 +102,9 @@ public:
         float mantissa;
         std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
         const float t = mantissa - 1.0f;
-        const float log2Mantissa =
-            0.00011457996f + t * (1.4368749f + t * (-0.67088268f + t * (0.31226948f + t * -0.078440676f)));
+        const float t2 = t * t;
+        const float log2Mantissa = (0.00011457996f + t * 1.4368749f)
+                                   + t2 * ((-0.67088268f + t * 0.31226948f) + t2 * -0.078440676f);
         return 6.0205999f * (exponent + log2Mantissa) + 0.003f; // 20 log10 2 = 6.0205999...
     }
 
@@ -106,7 +115,11 @@ public:
     // the level would give a target of -0, this gives +0; the smoother makes the same of both.)
     // Inside the knee, the target is the reduction whenever the curve at an upper bound of the level
     // does not lie above the previous gain: the curve rises with the level and never lies below the
-    // reduction, so the exact level would give the reduction too.
+    // reduction, so the exact level would give the reduction too. That curve multiplies by the
+    // knee's reciprocal, where TargetGain divides, and skips the clamp at 0 dB (a curve above 0 lies
+    // above every gain): it lies above TargetGain's curve at the exact level because the bound is at
+    // least BoundMarginDb above that level, many times what the roundings can differ by while knee
+    // and knee start lie within BoundedKneeDb.
     float TargetForEnvelope(float envelope, float previousGainDb) const noexcept
     {
         if (envelope < BelowKneeEnvelope)
@@ -114,9 +127,8 @@ public:
         if (envelope >= OpenCurveEnvelope)
             return 0.0f > previousGainDb ? 0.0f : CurrentParam.ReductionDb;
         if (LevelBoundUsable && envelope >= 0x1p-126f && envelope <= std::numeric_limits<float>::max()
-            && TargetGain(UpperLevelDb(envelope), previousGainDb, CurrentParam.ThresholdDb, CurrentParam.KneeDb,
-                          CurrentParam.ReductionDb)
-                   == CurrentParam.ReductionDb)
+            && !(CurrentParam.ReductionDb * (1.0f - (UpperLevelDb(envelope) - KneeStartDb) * InverseKneeDb)
+                 > previousGainDb))
             return CurrentParam.ReductionDb;
         return TargetFromLevel(envelope, previousGainDb);
     }
@@ -170,7 +182,10 @@ private:
     // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
     float BelowKneeEnvelope = 0.0f;
     float OpenCurveEnvelope = std::numeric_limits<float>::quiet_NaN();
-    // The knee curve rises with the level from the reduction (knee above 0, reduction below 0).
+    // The knee curve rises with the level from the reduction (knee above 0, reduction below 0), and
+    // knee and knee start lie within BoundedKneeDb.
     bool LevelBoundUsable = false;
+    float KneeStartDb = 0.0f;   // threshold - knee, as TargetGain computes it
+    float InverseKneeDb = 0.0f; // 1 / knee
     float ThresholdsFor[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
 };

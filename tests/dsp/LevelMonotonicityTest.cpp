@@ -39,6 +39,7 @@ TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrowsAndStaysUnderItsBound)
         long aboveBound = 0;
         uint32_t firstAboveBound = 0;
         float widestMargin = 0.0f;
+        float narrowestMargin = std::numeric_limits<float>::infinity();
     };
     std::vector<Finding> findings(threads);
     std::vector<std::thread> workers;
@@ -62,6 +63,7 @@ TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrowsAndStaysUnderItsBound)
                     if (!(level <= bound) && f.aboveBound++ == 0)
                         f.firstAboveBound = bits;
                     f.widestMargin = std::max(f.widestMargin, bound - level);
+                    f.narrowestMargin = std::min(f.narrowestMargin, bound - level);
                 }
                 if (bits == last)
                     break;
@@ -71,12 +73,16 @@ TEST(LevelInDecibels, NeverFallsWhileTheEnvelopeGrowsAndStaysUnderItsBound)
         worker.join();
 
     float widest = 0.0f;
+    float narrowest = std::numeric_limits<float>::infinity();
     for (const Finding& f : findings)
     {
         EXPECT_EQ(f.falls, 0) << "the level falls after the envelope " << FromBits(f.firstFall - 1);
         EXPECT_EQ(f.aboveBound, 0) << "the level of " << FromBits(f.firstAboveBound) << " lies above its bound";
         widest = std::max(widest, f.widestMargin);
+        narrowest = std::min(narrowest, f.narrowestMargin);
     }
+    // The quick knee curve relies on this distance to cover its own roundings.
+    EXPECT_GE(narrowest, tdShelfExpander::BoundMarginDb);
     // A bound that is this close saves the logarithm wherever the decision is not close.
     EXPECT_LT(widest, 0.005f);
     // The ends: the smallest envelope lies far below the silence level, the largest gives a finite level.

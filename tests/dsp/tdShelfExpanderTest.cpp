@@ -74,6 +74,8 @@ TEST(ShelfExpanderGainComputer, EnvelopeDecidesAsTheLevelDoes)
         {-190.0f, 20.0f, -30.0f}, {-230.0f, 0.0f, -30.0f}, {500.0f, 0.0f, -30.0f},  {900.0f, 30.0f, -10.0f},
         {-57.3f, 17.9f, -33.3f},  {nan, 10.0f, -20.0f},    {-30.0f, nan, -20.0f},   {-30.0f, 10.0f, nan},
         {-inf, 0.0f, -20.0f},     {-30.0f, 10.0f, -inf},
+        // Knees at the edge of those the bound of the level serves, and beyond.
+        {-1.0f, 999.0f, -0.01f},  {700.0f, 10.0f, -50.0f}, {0.0f, 1500.0f, -20.0f},
     };
     const float gains[] = {0.0f, -1e-6f, -0.25f, -7.0f, -20.0f, -50.0f, -inf, nan};
 
