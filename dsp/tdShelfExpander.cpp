@@ -477,14 +477,13 @@ long tdShelfExpander::ProcessTogetherBody(long n, float* const* io, float* const
 
 #ifdef UNSPILLER_VECTOR_VERSIONS
 UNSPILLER_AVX2 long tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
-                                                                 bool keyFiltered) noexcept
+                                                       bool keyFiltered) noexcept
 {
     return ProcessTogetherBody<2>(n, io, key, keyFiltered);
 }
 
-UNSPILLER_AVX512 long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io,
-                                                                            float* const* key,
-                                                                            bool keyFiltered) noexcept
+UNSPILLER_AVX512 long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io, float* const* key,
+                                                           bool keyFiltered) noexcept
 {
     return ProcessTogetherBody<2>(n, io, key, keyFiltered);
 }
@@ -624,7 +623,6 @@ bool tdShelfExpander::IsStateFinite() const noexcept
 // recovers as soon as the input is finite again.
 void tdShelfExpander::RecoverFromNonFinite() noexcept
 {
-    TakeOverSharedShelfDesign();
     NeedsFlush = true;
     Flush();
     GainDb = 0.0f;

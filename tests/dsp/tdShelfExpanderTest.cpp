@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -389,6 +391,9 @@ namespace
 {
 // With the same key on both channels, a stereo expander must give each channel exactly what a
 // mono expander gives it alone: one linked gain, and shelves that filter each channel on its own.
+// Blocks of every size, empty ones among them, and setting changes mid-run (a jump of the corner
+// that glides in the state-variable form, a new threshold) take the stereo expander between
+// running its channels together and one at a time.
 TEST(ShelfExpander, StereoChannelsMatchMonoRunsBitForBit)
 {
     tdShelfExpander::Param p = Defaults();
@@ -402,20 +407,47 @@ TEST(ShelfExpander, StereoChannelsMatchMonoRunsBitForBit)
     drum.noiseAmplitude = 0.05;
     const Channels input = {testsignals::MakeDrumSpill(drum, n, 6), testsignals::MakeDrumSpill(drum, n, 7)};
 
+    const long blocks[] = {256, 1, 0, 37, 64, 500};
+    const auto run = [&](tdShelfExpander& expander, tdShelfExpander::Param param, Channels& audio, Channels& key) {
+        expander.SetParam(param, true);
+        std::vector<float*> io(audio.size());
+        std::vector<float*> keys(audio.size());
+        std::size_t b = 0;
+        for (long start = 0; start < n; ++b)
+        {
+            if (b == 40)
+            {
+                param.ShelfFreq = 150.0f;
+                expander.SetParam(param, false);
+            }
+            if (b == 80)
+            {
+                param.ThresholdDb = -40.0f;
+                expander.SetParam(param, false);
+            }
+            const long count = std::min(blocks[b % std::size(blocks)], n - start);
+            for (std::size_t c = 0; c < audio.size(); ++c)
+            {
+                io[c] = audio[c].data() + start;
+                keys[c] = key[c].data() + start;
+            }
+            expander.Process(count, io.data(), keys.data());
+            start += count;
+        }
+    };
+
     tdShelfExpander stereo;
-    stereo.SetParam(p, true);
     Channels stereoOut = input;
     Channels stereoKey = {keySignal, keySignal};
-    testsignals::ProcessInBlocks(stereo, stereoOut, &stereoKey, 256);
+    run(stereo, p, stereoOut, stereoKey);
 
     for (std::size_t c = 0; c < 2; ++c)
     {
         tdShelfExpander mono;
         p.NumChannels = 1;
-        mono.SetParam(p, true);
         Channels monoOut = {input[c]};
         Channels monoKey = {keySignal};
-        testsignals::ProcessInBlocks(mono, monoOut, &monoKey, 256);
+        run(mono, p, monoOut, monoKey);
         for (long i = 0; i < n; ++i)
             ASSERT_EQ(stereoOut[c][i], monoOut[0][i]) << "channel " << c << ", sample " << i;
         p.NumChannels = 2;
