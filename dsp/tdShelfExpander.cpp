@@ -576,7 +576,6 @@ void tdShelfExpander::TakeOverSharedShelfDesign() noexcept
 
 void tdShelfExpander::RestartFilters() noexcept
 {
-    TakeOverSharedShelfDesign();
     // A filter that has heard nothing yet has nothing to ring with: it keeps its glide, as at a
     // fresh start.
     for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
@@ -594,7 +593,6 @@ void tdShelfExpander::Flush() noexcept
 {
     if (!NeedsFlush)
         return;
-    TakeOverSharedShelfDesign();
     Follower.Flush();
     Controller.Flush();
     UpdateCounter = RetuneInterval;
@@ -623,6 +621,7 @@ bool tdShelfExpander::IsStateFinite() const noexcept
 // recovers as soon as the input is finite again.
 void tdShelfExpander::RecoverFromNonFinite() noexcept
 {
+    TakeOverSharedShelfDesign();
     NeedsFlush = true;
     Flush();
     GainDb = 0.0f;

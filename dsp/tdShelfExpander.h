@@ -154,7 +154,7 @@ private:
     void ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     void UpdateEnvelopeThresholds() noexcept;
     // Takes every key and shelf filter that holds a history to its latest design at once, from
-    // silence.
+    // silence. Only SetParam calls it, after the second shelf has taken over the shared design.
     void RestartFilters() noexcept;
     void RetuneShelves() noexcept;
     // Gives the second shelf the first one's design, if it was left to follow that.
@@ -176,7 +176,8 @@ private:
     UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
     // After a stereo block run together the second shelf has its own signal history and the
     // coefficients in use, but the rest of its design (glide steps, request) is the first shelf's,
-    // copied only when something other than the next such block needs it.
+    // copied only before something other than the next such block reads or changes a design.
+    // Clearing the histories (Flush) needs no copy.
     bool SecondShelfFollowsFirst = false;
     // Envelopes below BelowKneeEnvelope lie below the knee; from OpenCurveEnvelope on the knee curve
     // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
