@@ -4,8 +4,9 @@
 #                            [FILTER <gtest filter>] [FAIL_REGEX <regular expression>])
 #
 # LABELS: the suite's name, plus "thread" or "address" to run the tests in that checking build as
-# well (the target then joins check_thread or check_address). ON_DISPLAY lists the tests when ctest
-# runs rather than at build time, for programs that need the X display the test command provides.
+# well (the target then joins check_thread or check_address). ON_DISPLAY runs the listing and each
+# test on an X server of its own (tests/support/on-own-x-server.sh), so tests that run side by side
+# share no keyboard focus and no server; the tests are then listed when ctest runs, not at build time.
 # FAIL_REGEX fails a test whose output matches, even when the program itself passed it.
 #
 # A list of labels does not survive gtest_discover_tests' PROPERTIES (each label would become a
@@ -16,6 +17,9 @@ function(unspiller_discover_tests target)
     set(options TEST_LIST ${target}_tests DISCOVERY_TIMEOUT 120)
     if(ARG_ON_DISPLAY)
         list(APPEND options DISCOVERY_MODE PRE_TEST)
+        # gtest_discover_tests puts a target's emulator before the listing and every test command.
+        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                     bash "${PROJECT_SOURCE_DIR}/tests/support/on-own-x-server.sh")
     endif()
     if(ARG_FILTER)
         list(APPEND options TEST_FILTER "${ARG_FILTER}")

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own, started for it and stopped after it.
+# Programs sharing one server disturb each other: the keyboard focus belongs to the server, so one
+# test's window can take it from another's, and a server that resets when its last client leaves
+# closes a connection another process has only just opened (its first write then dies of SIGPIPE).
+set -u
+
+report=$(mktemp)
+"${XVFB:-Xvfb}" -displayfd 3 -noreset -nolisten tcp -screen 0 1600x1000x24 3>"$report" >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$report"' EXIT
+
+# The server writes its display number and a newline once it accepts connections.
+number=""
+for ((tries = 0; tries < 3000; ++tries)); do
+    if read -r number <"$report"; then
+        break
+    fi
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "on-own-x-server: ${XVFB:-Xvfb} exited before it took connections" >&2
+        exit 125
+    fi
+    sleep 0.01
+done
+if [ -z "$number" ]; then
+    echo "on-own-x-server: ${XVFB:-Xvfb} reported no display number within 30 s" >&2
+    exit 125
+fi
+
+DISPLAY=":$number" "$@"
