@@ -52,9 +52,13 @@ TEST_P(HostMisbehaviour, UnusableSampleRatesAreIgnored)
     const double rates[] = { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity() };
 
+    // The 5 ms look-ahead at 96 kHz. A fresh instance prepared at that rate comes to it too, but a
+    // VST3 plug-in reports its latency through the host's message loop, so it is read with a wait:
+    // read at once, it can still be the 48 kHz figure the instance was built with.
+    constexpr int latencyAt96k = 480;
     auto reference = LoadPrepared(96000.0, 256);
     ASSERT_NE(reference, nullptr);
-    const auto latencyAt96k = reference->getLatencySamples();
+    ASSERT_EQ(LatencyOnceItReads(*reference, latencyAt96k), latencyAt96k);
 
     for (const auto rate : rates)
     {
