@@ -10,9 +10,9 @@ bash tools/deps.sh
 jobs=${JOBS:-$(nproc)}
 build=${BUILD_DIR:-build}
 
-# One X server for a whole suite, kept alive as a desktop session's server is (-noreset). Without it
-# Xvfb resets whenever its last client leaves, and closes a connection another test process has just
-# opened; that process's first write to the socket then kills it with SIGPIPE, in libxcb.
+# One X server for the suite's tests that only load the plug-ins, kept up as a desktop session's
+# server is (-noreset): a resetting Xvfb, each time its last client leaves, closes connections that
+# other test processes have only just opened. Tests with windows run on servers of their own.
 run_suite() {  # folder, ctest arguments...
     local dir=$1; shift
     xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \

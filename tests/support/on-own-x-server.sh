@@ -2,7 +2,8 @@
 # Runs a test program on an X server of its own, started for it and stopped after it.
 # Programs sharing one server disturb each other: the keyboard focus belongs to the server, so one
 # test's window can take it from another's, and a server that resets when its last client leaves
-# closes a connection another process has only just opened (its first write then dies of SIGPIPE).
+# closes connections other processes have only just opened. -noreset keeps this one up between the
+# connections of its own program (a plug-in's scan instance closes before the instance opens).
 set -u
 
 report=$(mktemp)
