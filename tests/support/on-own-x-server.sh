@@ -6,25 +6,16 @@
 # connections of its own program (a plug-in's scan instance closes before the instance opens).
 set -u
 
-report=$(mktemp)
+report=$(mktemp -u)
+mkfifo "$report"
 "${XVFB:-Xvfb}" -displayfd 3 -noreset -nolisten tcp -screen 0 1600x1000x24 3>"$report" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$report"' EXIT
 
-# The server writes its display number and a newline once it accepts connections.
-number=""
-for ((tries = 0; tries < 3000; ++tries)); do
-    if read -r number <"$report"; then
-        break
-    fi
-    if ! kill -0 "$server" 2>/dev/null; then
-        echo "on-own-x-server: ${XVFB:-Xvfb} exited before it took connections" >&2
-        exit 125
-    fi
-    sleep 0.01
-done
-if [ -z "$number" ]; then
-    echo "on-own-x-server: ${XVFB:-Xvfb} reported no display number within 30 s" >&2
+# The server writes its display number and a newline once it accepts connections; one that fails
+# to start closes the pipe instead.
+if ! read -r -t 30 number <"$report" || [ -z "$number" ]; then
+    echo "on-own-x-server: ${XVFB:-Xvfb} did not start, or reported no display number within 30 s" >&2
     exit 125
 fi
 
