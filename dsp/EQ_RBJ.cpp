@@ -162,43 +162,14 @@ void EQ_RBJ::SetParam(RBJ_Filter request, int32_t steps) noexcept
         NumCoefs[i] = design.b[i];
         DenCoefs[i] = design.a[i];
     }
-    // Both sections normalise alike (IIR_DynamicSOS::SetParam(b, a, steps), IIR_StaticSOS::SetParam):
-    // once is enough. From the local design: reading the members just written would stall the
-    // loads on the stores.
-    const double bn[2] = {design.b[1] / design.b[0], design.b[2] / design.b[0]};
-    const double an[2] = {design.a[1] / design.a[0], design.a[2] / design.a[0]};
-    const double gain = design.b[0] / design.a[0];
-    DynamicSOS.SetParam(bn, an, gain, steps);
-    StaticSOS.SetNormalised(bn, an, gain);
+    DynamicSOS.SetParam(design.b, design.a, steps);
 }
 
-void EQ_RBJ::Restart() noexcept
+IIR_StaticSOS EQ_RBJ::GetStaticSOS() const noexcept
 {
-    StaticSOS.Flush();
-    DynamicSOS.SetParam(NumCoefs, DenCoefs, 0);
-}
-
-void EQ_RBJ::Flush() noexcept
-{
-    StaticSOS.Flush();
-    DynamicSOS.Flush();
-}
-
-bool EQ_RBJ::HasSameDesignAs(const EQ_RBJ& other) const noexcept
-{
-    return SameRequest(Current, other.Current) && DynamicSOS.HasSameCoefficientsAs(other.DynamicSOS);
-}
-
-void EQ_RBJ::CopyDesignFrom(const EQ_RBJ& other) noexcept
-{
-    Current = other.Current;
-    StaticSOS = other.StaticSOS; // its history is always clear: no audio runs through it
-    DynamicSOS.CopyCoefficientsFrom(other.DynamicSOS);
-    for (int i = 0; i < 3; ++i)
-    {
-        NumCoefs[i] = other.NumCoefs[i];
-        DenCoefs[i] = other.DenCoefs[i];
-    }
+    IIR_StaticSOS section;
+    section.SetParam(NumCoefs, DenCoefs);
+    return section;
 }
 
 float Q2Bandwidth(float q, float freq, float sampleRate) noexcept

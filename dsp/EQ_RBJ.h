@@ -63,44 +63,24 @@ public:
     // A request equal to the current one in all five fields changes nothing.
     void SetParam(RBJ_Filter request, int32_t steps) noexcept;
 
+    // One sample through the filter's own history.
     float ClockProcess_Dynamic(float x) noexcept { return DynamicSOS.ClockProcess(x); }
 
-    // Clears the signal history; the design and a glide in progress stay.
-    void Flush() noexcept;
-
-    // See IIR_DynamicSOS::SetStateVariableGlides; applies to the glides that later requests start.
-    void SetStateVariableGlides(bool allowed) noexcept { DynamicSOS.SetStateVariableGlides(allowed); }
-    IIR_DynamicSOS::Ring TakeUnheardRing() noexcept { return DynamicSOS.TakeUnheardRing(); }
-    void ContinueAsHeard() noexcept { DynamicSOS.ContinueAsHeard(); }
-    bool RunsUnheardGlide() const noexcept { return DynamicSOS.RunsUnheardGlide(); }
-    bool IsSilent() const noexcept { return DynamicSOS.IsSilent(); }
-    // Starts again from silence with the latest design in use at once, dropping a glide in
-    // progress.
-    void Restart() noexcept;
-
-    // Filters that received the same requests at the same samples hold the same design and glide;
-    // one may then design and the others copy the result instead of computing it again.
-    bool HasSameDesignAs(const EQ_RBJ& other) const noexcept;
-    void CopyDesignFrom(const EQ_RBJ& other) noexcept;
+    // Clears the filter's own history; the design and a glide in progress stay.
+    void Flush() noexcept { DynamicSOS.Flush(); }
 
     const RBJ_Filter& GetCurrent() const noexcept { return Current; }
-    const IIR_DynamicSOS& GetDynamicSOS() const noexcept { return DynamicSOS; }
-    // The section that carries the audio, for an owner that runs several filters together
-    // (IIR_DynamicSOS::Pair); their designs still come only through SetParam.
+    // The section that carries the audio: an owner that runs several channels through one design
+    // advances it once per sample and keeps a history per channel.
     IIR_DynamicSOS& GetDynamicSOS() noexcept { return DynamicSOS; }
-    // Same design and glide as HasSameDesignAs, and the same steps still to come.
-    bool HasSameDesignAndStepsAs(const EQ_RBJ& other) const noexcept
-    {
-        return HasSameDesignAs(other) && DynamicSOS.HasSamePendingSteps(other.DynamicSOS);
-    }
-    const IIR_StaticSOS& GetStaticSOS() const noexcept { return StaticSOS; }
+    const IIR_DynamicSOS& GetDynamicSOS() const noexcept { return DynamicSOS; }
+    // The latest design, not normalised, and as a normalised section with a cleared history.
     const double (&GetNumCoefs() const noexcept)[3] { return NumCoefs; }
     const double (&GetDenCoefs() const noexcept)[3] { return DenCoefs; }
-    bool IsFinite() const noexcept { return DynamicSOS.IsFinite(); }
+    IIR_StaticSOS GetStaticSOS() const noexcept;
 
 private:
     RBJ_Filter Current;
-    IIR_StaticSOS StaticSOS;
     IIR_DynamicSOS DynamicSOS;
     double NumCoefs[3] = {1.0, 0.0, 0.0};
     double DenCoefs[3] = {1.0, 0.0, 0.0};

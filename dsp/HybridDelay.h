@@ -13,6 +13,10 @@ public:
     // buffer is gone, leaving a pass-through line.
     void SetParam(long samples);
     void SetParam(float sampleRate, float ms);
+    // The length in samples that SetParam(sampleRate, ms) gives.
+    static long LengthFor(float sampleRate, float ms) noexcept;
+    // Grows the buffer to at least this many samples, keeping the delayed samples where they are.
+    void Reserve(long samples);
 
     float ClockProcess(float x) noexcept
     {

@@ -1,372 +1,208 @@
 #pragma once
 
-#include "DoublePair.h"
 #include "NumericHelpers.h"
-#include "StateVariableForm.h"
 #include "VectorExtension.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
-// A normalised second-order section, H(z) = Gain (1 + B1 z^-1 + B2 z^-2) / (1 + A1 z^-1 + A2 z^-2),
-// that spreads a change of coefficients over up to 4096 samples. The glide is precomputed at the
-// change, one coefficient set per sample: the gain moves linearly, the poles along the geometry of
-// the pole pair, and the zeros so that the gain at DC and at Nyquist moves linearly. Per sample the
-// section only loads the next set. At about 160 kB per object, owners keep sections on the heap.
+// A second-order section in trapezoidal state-variable form: the bilinear image of the analog
+// section s^2 + k s + 1 at the warped pole frequency g = tan(w / 2), with two integrators (band
+// and low) as its state and an output that mixes the input, the band output normalised by the
+// damping k, and the low output. Any stable biquad has such a form.
 //
-// The direct form keeps its history through a glide. When a glide brings the poles much closer to
-// z = 1 or to the unit circle, the new recursion turns the slope held in that history into a thump
-// or a ring many times louder than the signal. Such a glide runs the section in its state-variable
-// form instead (StateVariableForm), which cannot ring up; at the glide's end the section returns
-// to the direct form with the equivalent history. Every other glide keeps the direct form.
+// Its states are filtered signal, in the units of the signal, and the coefficients of one sample
+// make a contraction of them: without input, no sample lengthens the state vector, whatever its
+// g > 0 and k > 0. So however the coefficients move, mid-glide or from any state, the stored energy
+// cannot grow. The band state's natural size is the signal's over k: where the damping grows, the
+// states shrink by as much, so that the normalised band output cannot grow beyond the signal
+// either.
+//
+// A change glides over up to 4096 samples along the prototype: the pole frequency and the three
+// output weights linearly (so the gains at DC and at Nyquist move linearly), the damping
+// geometrically. Every sample of a glide is thus a design of the same kind as its ends, and its
+// states shrink as its damping grows, step by step. One coefficient path may serve several
+// channels, each with its own History: Advance once per sample, then Process each channel.
 class IIR_DynamicSOS
 {
 public:
     static constexpr int32_t MaxSteps = 4096;
-    // A glide whose DC denominator 1 + A1 + A2 or whose damping 1 / Q shrinks more than this many
-    // times needs the state-variable form. The shelf's gain re-tunes and smooth moves stay below.
-    static constexpr double StateVariableShrink = 8.0;
 
+    // The section as its analog prototype: pole frequency, damping, and the output weights of
+    // input (the gain at Nyquist), normalised band and low (the gain at DC less that at Nyquist).
+    struct Prototype
+    {
+        double G;
+        double K;
+        double Nyquist;
+        double Band;
+        double Low;
+    };
+
+    // One sample of the trapezoidal integrators, u1 (band) and u2 (low), written out: with
+    // e = x - u2, u1' = F11 u1 + P e, u2' = u2 + P u1 + Q e, and y = D x + H1 u1 + H2 u2. With
+    // a = 1 / (1 + g (g + k)): F11 = 2 a - 1, P = 2 g a, Q = 2 g^2 a, and the output weights follow
+    // from the mix of input, band and low.
     struct Coefficients
     {
-        double B1;
-        double B2;
-        double A1;
-        double A2;
-        double Gain;
+        double F11;
+        double P;
+        double Q;
+        double D;
+        double H1;
+        double H2;
     };
 
+    // One channel's integrator states.
+    struct History
+    {
+        double U1 = 0.0;
+        double U2 = 0.0;
+    };
+
+    // Passes the signal unchanged.
     IIR_DynamicSOS() noexcept;
 
-    // b = {b0, b1, b2}, a = {a0, a1, a2}: normalised, then handed to the overload below.
+    // b = {b0, b1, b2}, a = {a0, a1, a2}. steps <= 0 changes at once and clears the own history;
+    // otherwise a glide of min(steps, 4096) samples from the coefficients in use. A design whose
+    // poles do not lie strictly inside the unit circle cannot run and is not taken.
     void SetParam(const double (&b)[3], const double (&a)[3], int32_t steps) noexcept;
-    // steps <= 0 changes at once and clears the history; otherwise a glide of min(steps, 4096).
-    void SetParam(const double (&bn)[2], const double (&an)[2], double gain, int32_t steps) noexcept;
 
-    double ClockProcess(double x) noexcept
+    // On to the coefficients of the next sample.
+    void Advance() noexcept
     {
-        if (Index >= 0)
+        if (Remaining > 0)
+            NextStep();
+        else
+            Shrink = 1.0;
+    }
+
+    // The coefficients in use, and the factor by which the states shrink before the sample (1 but
+    // while a glide moves to more damping).
+    Coefficients GetCoefficients() const noexcept
+    {
+        const auto i = static_cast<std::size_t>(Column);
+        return {Ahead.F11[i], Ahead.P[i], Ahead.Q[i], Ahead.D[i], Ahead.H1[i], Ahead.H2[i]};
+    }
+    double GetShrink() const noexcept { return Shrink; }
+
+    // One sample of one channel, for a sample x of type double or DoublePair (two channels in the
+    // lanes of one vector). Both types do the same operations in the same order, so they give the
+    // same bits.
+    template <typename T>
+    static T Process(const Coefficients& c, double shrink, T& u1, T& u2, T x) noexcept
+    {
+        if (shrink != 1.0)
         {
-            if (Form != GlideForm::Direct)
-                return ClockProcessOtherForm(x);
-            LoadStep();
+            u1 = u1 * shrink;
+            u2 = u2 * shrink;
         }
-        return DirectFormStep(x);
-    }
-
-    float ClockProcess(float x) noexcept
-    {
-        return static_cast<float>(ClockProcess(static_cast<double>(x)));
-    }
-
-    // While the section runs its direct form (always but in the glides that need the other one),
-    // these run it with its state held in locals for as long as the object lives, so that a loop
-    // keeps that state in registers. Single runs one section; Pair runs two, at the same point of
-    // their glides, each on its own samples in one lane of a vector. Every lane does exactly the
-    // arithmetic of ClockProcess(float). They take the state up when made and with Load, and write
-    // it back only with Store.
-    class Single;
-    class Pair;
-    bool IsDirectForm() const noexcept { return Form == GlideForm::Direct; }
-    // The steps of the glide still to come are the same in both, to the bit.
-    bool HasSamePendingSteps(const IIR_DynamicSOS& other) const noexcept;
-
-    // Clears the signal history only; the coefficients and a glide in progress stay.
-    void Flush() noexcept;
-
-    // Whether the glides that later SetParam calls start may run in the state-variable form; true
-    // unless set otherwise. An owner that does not listen to the output (a level detector) may
-    // keep the direct form, and so the output bits it always had. A glide that needed the other
-    // form then runs with that form alongside, to find how loud the direct form rang up beyond it.
-    void SetStateVariableGlides(bool allowed) noexcept { StateVariableGlides = allowed; }
-
-    // What the direct form rang up beyond the state-variable form in such glides: the largest
-    // output it can still add without input, the radius of the slower pole with which it dies
-    // away, and the largest input the glides met.
-    struct Ring
-    {
-        double Amplitude;
-        double Radius;
-        double LargestInput;
-    };
-    // The ring measured at the end of such glides since the previous call (zeros for none).
-    Ring TakeUnheardRing() noexcept;
-    // True while such a glide runs.
-    bool RunsUnheardGlide() const noexcept { return Form == GlideForm::DirectWithStateVariableAlongside; }
-    // The owner listens from now on: a glide in progress that needed the state-variable form
-    // continues in it, from the states the form alongside has reached.
-    void ContinueAsHeard() noexcept;
-    // No history at all: nothing can ring.
-    bool IsSilent() const noexcept;
-
-    Coefficients GetCoefficients() const noexcept { return {B1, B2, A1, A2, Gain}; }
-    // The glide entry the next sample loads, -1 when no glide is pending.
-    int32_t GetIndex() const noexcept { return Index; }
-    int32_t GetSteps() const noexcept { return Steps; }
-    // True while a glide runs in the state-variable form.
-    bool RunsAsStateVariable() const noexcept { return Form == GlideForm::StateVariable; }
-    // Coefficients finite and every state within float range: a state beyond it would come out
-    // as an infinite float sample.
-    bool IsFinite() const noexcept;
-
-    // True when both sections run the same coefficients at the same point of the same glide.
-    bool HasSameCoefficientsAs(const IIR_DynamicSOS& other) const noexcept;
-    // Takes over the coefficients in use and the rest of the glide, not the signal history.
-    void CopyCoefficientsFrom(const IIR_DynamicSOS& other) noexcept;
-
-private:
-    enum class GlideForm : uint8_t
-    {
-        Direct,
-        StateVariable,
-        DirectWithStateVariableAlongside
-    };
-
-    void LoadStep() noexcept
-    {
-        B1 = TableB1[Index];
-        B2 = TableB2[Index];
-        A1 = TableA1[Index];
-        A2 = TableA2[Index];
-        Gain = TableGain[Index];
-        --Index;
-    }
-
-    double DirectFormStep(double x) noexcept
-    {
-        // The history holds the gain-scaled input. The order of the sum decides the output bits.
-        const double g = Gain * x;
-        const double y = kill_denormal(((B1 * X1 + g) + B2 * X2) - A1 * Y1 - A2 * Y2);
-        X2 = X1;
-        Y2 = Y1;
-        X1 = g;
-        Y1 = y;
+        const T e = x - u2;
+        const T y = (c.D * x + c.H1 * u1) + c.H2 * u2;
+        const T band = c.F11 * u1 + c.P * e;
+        u2 = GuardDenormal((u2 + c.P * u1) + c.Q * e);
+        u1 = GuardDenormal(band);
         return y;
     }
 
-    // A pole pair 1 + A1 z^-1 + A2 z^-2 as geometry: a complex pair (re +- j im), or two real poles
-    // p1 >= p2 with their midpoint.
-    struct PolePair
+    // A single channel with the history the section holds: Advance, then Process.
+    double ClockProcess(double x) noexcept
     {
-        bool complex;
-        double re;
-        double im;
-        double p1;
-        double p2;
-        double mid;
-    };
+        Advance();
+        return Process(GetCoefficients(), Shrink, Own.U1, Own.U2, x);
+    }
 
-    static PolePair DescribePoles(double a1, double a2) noexcept;
+    float ClockProcess(float x) noexcept { return static_cast<float>(ClockProcess(static_cast<double>(x))); }
 
-    // A coefficient set with what a glide needs to know of its ends.
-    struct Description
+    // Clears the own history; the coefficients and a glide in progress stay.
+    void Flush() noexcept { Own = History{}; }
+
+    // The design the section glides to, or has reached, and the one in use.
+    const Prototype& GetTarget() const noexcept { return Target; }
+    Prototype GetPrototype() const noexcept;
+    const History& GetHistory() const noexcept { return Own; }
+    // Steps of the glide still to come; 0 when none is pending.
+    int32_t GetRemaining() const noexcept { return Remaining; }
+
+    // The prototype of a cookbook design, if its poles lie strictly inside the unit circle.
+    static bool PrototypeOf(const double (&b)[3], const double (&a)[3], Prototype& out) noexcept;
+    static Coefficients CoefficientsOf(const Prototype& p) noexcept
     {
-        Coefficients Set;
-        PolePair Poles;
-        double DC;      // the gain at z = 1
-        double Nyquist; // the gain at z = -1
+        const double a = 1.0 / (1.0 + p.G * (p.G + p.K));
+        const double a2 = p.G * a;
+        const double a3 = p.G * a2;
+        // The mix of input, band and low, each written through the states before the sample.
+        const double m1 = p.K * p.Band;
+        const double m2 = p.Low;
+        return {(a + a) - 1.0,
+                a2 + a2,
+                a3 + a3,
+                (p.Nyquist + m1 * a2) + m2 * a3,
+                m1 * a + m2 * a2,
+                m2 * (1.0 - a3) - m1 * a2};
+    }
 
-        // Inlined: its result is read field by field at once, and a copy through memory would
-        // stall the reads on the stores.
-        [[gnu::always_inline]] static inline Description Of(const Coefficients& c) noexcept;
-        // The very same set, to the bit.
-        bool Describes(const Coefficients& c) const noexcept;
-    };
+private:
+    template <typename T>
+    static T GuardDenormal(T x) noexcept
+    {
+        // kill_denormal of every lane: two separate roundings.
+        const T raised = x + 1e-18;
+        return raised - 1e-18;
+    }
 
-    template <typename Divide>
-    [[gnu::always_inline]] inline void FillGlide(const Description& from, const Description& to, int32_t n) noexcept;
+    void NextStep() noexcept
+    {
+        if (Next == Filled)
+            FillAhead();
+        Column = Next++;
+        Shrink = ShrinkPerStep;
+        ++Taken;
+        --Remaining;
+    }
+
+    // Computes the glide's next steps, up to a block of them.
+    void FillAhead() noexcept;
+    [[gnu::always_inline]] inline void FillAheadBody() noexcept;
 #ifdef UNSPILLER_VECTOR_VERSIONS
-    // Filling a glide is most of the cost of a re-design, and its divisions bound it: wider vectors
-    // carry four or eight divisions instead of two.
-    template <typename Divide>
-    UNSPILLER_AVX2 void FillGlideAvx2(const Description& from, const Description& to, int32_t n) noexcept;
-    template <typename Divide>
-    UNSPILLER_AVX512 void FillGlideAvx512(const Description& from, const Description& to, int32_t n) noexcept;
+    UNSPILLER_AVX2 void FillAheadAvx2() noexcept;
+    UNSPILLER_AVX512 void FillAheadAvx512() noexcept;
 #endif
-    // The version for this CPU. A plain test, not a version the loader picks (ifunc): the loader
-    // would run that choice before a sanitizer's runtime is up, in programs that link the core.
-    template <typename Divide>
-    void FillGlideOnThisCpu(const Description& from, const Description& to, int32_t n) noexcept;
+    // Step `step` of the glide on its straight path (0 is where it starts), with its damping.
+    static Prototype Along(const Prototype& from, const Prototype& increment, int32_t step, double damping) noexcept
+    {
+        const auto k = static_cast<double>(step);
+        return {from.G + k * increment.G, damping, from.Nyquist + k * increment.Nyquist,
+                from.Band + k * increment.Band, from.Low + k * increment.Low};
+    }
 
-    bool GlideNeedsStateVariable(const double (&bn)[2], const double (&an)[2], double gain) const noexcept;
-    // Out of the way of the direct form, which nearly every sample takes.
-    [[gnu::cold]] double ClockProcessOtherForm(double x) noexcept;
-    StateVariableForm FormInUse() const noexcept { return {B1, B2, A1, A2, Gain}; }
-    // Moves the history into the given form, for the coefficients in use.
-    void ChangeForm(GlideForm to) noexcept;
-    // The ring that the direct form has beyond the state-variable form alongside, at the end of a
-    // glide that had both.
-    void MeasureUnheardRing() noexcept;
+    // Steps of a glide, a block at a time, each a column of these arrays.
+    static constexpr int32_t Block = 32;
+    struct Steps
+    {
+        double K[Block];
+        double F11[Block];
+        double P[Block];
+        double Q[Block];
+        double D[Block];
+        double H1[Block];
+        double H2[Block];
+    };
 
-    double B1 = 0.0;
-    double B2 = 0.0;
-    double A1 = 0.0;
-    double A2 = 0.0;
-    double Gain = 1.0;
-    double X1 = 0.0;
-    double X2 = 0.0;
-    double Y1 = 0.0;
-    double Y2 = 0.0;
-    int32_t Index = -1;
-    int32_t Steps = 0;
-    // The target of the latest glide (once there was one): the old end of the next glide after
-    // this one has run.
-    bool HasTarget = false;
-    Description Target{};
-    GlideForm Form = GlideForm::Direct;
-    bool StateVariableGlides = true;
-    // The state-variable states while Form is not Direct.
-    StateVariableHistory Variable{0.0, 0.0, 0.0, 0.0};
-    double Damping = 0.0;  // 1 / Q of the coefficients in use while Form is not Direct
-    double LargestInput = 0.0; // of the glide run with the state-variable form alongside
-    Ring UnheardRing{0.0, 0.0, 0.0};
-    std::array<double, MaxSteps> TableB1{};
-    std::array<double, MaxSteps> TableB2{};
-    std::array<double, MaxSteps> TableA1{};
-    std::array<double, MaxSteps> TableA2{};
-    std::array<double, MaxSteps> TableGain{};
+    Prototype Target;
+    // The glide: from where, by how much per step (the damping by a factor), how many steps.
+    Prototype From;
+    Prototype Increment;
+    double DampingRatio = 1.0;
+    double ShrinkPerStep = 1.0;
+    double Shrink = 1.0;
+    int32_t Length = 1;
+    int32_t Computed = 0;  // steps of the glide computed so far
+    int32_t Taken = 0;     // steps taken: the one in use, 0 before the first
+    int32_t Remaining = 0; // steps still to be taken
+    int32_t Column = 0;    // of the coefficients in use
+    int32_t Next = 0;
+    int32_t Filled = 0;
+    Steps Ahead;
+    History Own;
 };
-
-class IIR_DynamicSOS::Single
-{
-public:
-    explicit Single(IIR_DynamicSOS& section) noexcept : Section(section) { Load(); }
-    Single(const Single&) = delete;
-    Single& operator=(const Single&) = delete;
-
-    void Load() noexcept
-    {
-        B1 = Section.B1;
-        B2 = Section.B2;
-        A1 = Section.A1;
-        A2 = Section.A2;
-        Gain = Section.Gain;
-        X1 = Section.X1;
-        X2 = Section.X2;
-        Y1 = Section.Y1;
-        Y2 = Section.Y2;
-        Index = Section.Index;
-    }
-
-    void Store() noexcept
-    {
-        Section.B1 = B1;
-        Section.B2 = B2;
-        Section.A1 = A1;
-        Section.A2 = A2;
-        Section.Gain = Gain;
-        Section.X1 = X1;
-        Section.X2 = X2;
-        Section.Y1 = Y1;
-        Section.Y2 = Y2;
-        Section.Index = Index;
-    }
-
-    float Step(float x) noexcept
-    {
-        if (Index >= 0)
-        {
-            B1 = Section.TableB1[Index];
-            B2 = Section.TableB2[Index];
-            A1 = Section.TableA1[Index];
-            A2 = Section.TableA2[Index];
-            Gain = Section.TableGain[Index];
-            --Index;
-        }
-        // As DirectFormStep: the order of the sum decides the output bits.
-        const double g = Gain * static_cast<double>(x);
-        const double y = kill_denormal(((B1 * X1 + g) + B2 * X2) - A1 * Y1 - A2 * Y2);
-        X2 = X1;
-        Y2 = Y1;
-        X1 = g;
-        Y1 = y;
-        return static_cast<float>(y);
-    }
-
-private:
-    IIR_DynamicSOS& Section;
-    double B1, B2, A1, A2, Gain, X1, X2, Y1, Y2;
-    int32_t Index;
-};
-
-class IIR_DynamicSOS::Pair
-{
-public:
-    // With sharedSteps both lanes load their glide steps from the first section's tables, whose
-    // steps the caller has made sure the second section holds too; the second's tables are then
-    // left as they are.
-    Pair(IIR_DynamicSOS& first, IIR_DynamicSOS& second, bool sharedSteps) noexcept
-        : A(first), B(second), StepsOfB(sharedSteps ? first : second)
-    {
-        Load();
-    }
-    Pair(const Pair&) = delete;
-    Pair& operator=(const Pair&) = delete;
-
-    void Load() noexcept
-    {
-        B1 = MakePair(A.B1, B.B1);
-        B2 = MakePair(A.B2, B.B2);
-        A1 = MakePair(A.A1, B.A1);
-        A2 = MakePair(A.A2, B.A2);
-        Gain = MakePair(A.Gain, B.Gain);
-        X1 = MakePair(A.X1, B.X1);
-        X2 = MakePair(A.X2, B.X2);
-        Y1 = MakePair(A.Y1, B.Y1);
-        Y2 = MakePair(A.Y2, B.Y2);
-        Index = A.Index;
-    }
-
-    void Store() noexcept
-    {
-        StoreLane(A, First);
-        StoreLane(B, Second);
-    }
-
-    void Step(float& a, float& b) noexcept
-    {
-        if (Index >= 0)
-        {
-            B1 = MakePair(A.TableB1[Index], StepsOfB.TableB1[Index]);
-            B2 = MakePair(A.TableB2[Index], StepsOfB.TableB2[Index]);
-            A1 = MakePair(A.TableA1[Index], StepsOfB.TableA1[Index]);
-            A2 = MakePair(A.TableA2[Index], StepsOfB.TableA2[Index]);
-            Gain = MakePair(A.TableGain[Index], StepsOfB.TableGain[Index]);
-            --Index;
-        }
-        // As DirectFormStep, lane by lane, the offset of kill_denormal added and removed apart.
-        const DoublePair offset = MakePair(1e-18, 1e-18);
-        const DoublePair g = Gain * MakePair(static_cast<double>(a), static_cast<double>(b));
-        const DoublePair raised = (((B1 * X1 + g) + B2 * X2) - A1 * Y1 - A2 * Y2) + offset;
-        const DoublePair y = raised - offset;
-        X2 = X1;
-        Y2 = Y1;
-        X1 = g;
-        Y1 = y;
-        a = static_cast<float>(First(y));
-        b = static_cast<float>(Second(y));
-    }
-
-private:
-    template <typename Lane>
-    void StoreLane(IIR_DynamicSOS& s, Lane lane) noexcept
-    {
-        s.B1 = lane(B1);
-        s.B2 = lane(B2);
-        s.A1 = lane(A1);
-        s.A2 = lane(A2);
-        s.Gain = lane(Gain);
-        s.X1 = lane(X1);
-        s.X2 = lane(X2);
-        s.Y1 = lane(Y1);
-        s.Y2 = lane(Y2);
-        s.Index = Index;
-    }
-
-    IIR_DynamicSOS& A;
-    IIR_DynamicSOS& B;
-    const IIR_DynamicSOS& StepsOfB;
-    DoublePair B1, B2, A1, A2, Gain, X1, X2, Y1, Y2;
-    int32_t Index;
-};
-

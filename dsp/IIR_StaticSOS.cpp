@@ -17,13 +17,3 @@ void IIR_StaticSOS::Flush() noexcept
     Y1 = 0.0;
     Y2 = 0.0;
 }
-
-void IIR_StaticSOS::SetNormalised(const double (&bn)[2], const double (&an)[2], double gain) noexcept
-{
-    Gain = gain;
-    B1 = bn[0];
-    B2 = bn[1];
-    A1 = an[0];
-    A2 = an[1];
-    Flush();
-}

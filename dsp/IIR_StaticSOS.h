@@ -9,9 +9,6 @@ public:
 
     // b = {b0, b1, b2}, a = {a0, a1, a2}; normalises and clears the history.
     void SetParam(const double (&b)[3], const double (&a)[3]) noexcept;
-    // The same with the normalisation done: gain b0 / a0, zeros {b1 / b0, b2 / b0}, poles
-    // {a1 / a0, a2 / a0}, for an owner that has computed them for its dynamic section anyway.
-    void SetNormalised(const double (&bn)[2], const double (&an)[2], double gain) noexcept;
     void Flush() noexcept;
 
     double GetB1() const noexcept { return B1; }

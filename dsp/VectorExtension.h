@@ -20,3 +20,10 @@ enum class VectorExtension : uint8_t
 
 // The widest this CPU has, found once as the library loads; never on the audio thread.
 VectorExtension VectorExtensionOfThisCpu() noexcept;
+
+// The version the loops run: this CPU's widest, unless a test has chosen a narrower one.
+VectorExtension VectorExtensionInUse() noexcept;
+
+// For tests, so that every version runs on a CPU that has it: the loops run `extension` from now
+// on. Returns false, and changes nothing, when this CPU lacks it.
+bool UseVectorExtensionForTesting(VectorExtension extension) noexcept;

@@ -1,11 +1,14 @@
 #include "tdShelfExpander.h"
 
+#include "DoublePair.h"
 #include "NumericHelpers.h"
+#include "VectorExtension.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -46,32 +49,27 @@ void tdShelfExpander::GetDefaultParam(Param* out) const noexcept
 
 void tdShelfExpander::SetParam(Param p, bool reset)
 {
-    TakeOverSharedShelfDesign();
-    const bool auditionStarts = p.Audition && !CurrentParam.Audition;
-    const bool newRate = !(p.SampleRate == CurrentParam.SampleRate);
-    const bool sameDelays = p.SampleRate == CurrentParam.SampleRate && p.LookaheadMs == CurrentParam.LookaheadMs
-                            && p.NumChannels == CurrentParam.NumChannels;
-    bool lookaheadCleared = false;
-    if (!sameDelays)
+    const bool newChannels = p.NumChannels != CurrentParam.NumChannels;
+    if (newChannels || !(p.SampleRate == CurrentParam.SampleRate) || !(p.LookaheadMs == CurrentParam.LookaheadMs))
     {
-        if (p.NumChannels != CurrentParam.NumChannels)
+        const long lookahead = HybridDelay::LengthFor(p.SampleRate, p.LookaheadMs);
+        Reserve(p.NumChannels, lookahead);
+        if (newChannels)
         {
-            // All three arrays are built before any is replaced, so a failed allocation leaves the
-            // expander as it was.
-            const auto count = static_cast<std::size_t>(p.NumChannels);
-            auto delays = std::make_unique<HybridDelay[]>(count);
-            auto shelves = std::make_unique<EQ_RBJ[]>(count);
-            auto keys = std::make_unique<EQ_RBJ[]>(count);
-            Delays = std::move(delays);
-            ShelfFilters = std::move(shelves);
-            KeyFilters = std::move(keys);
+            // Every channel starts afresh: empty look-aheads, silent histories, and filters that
+            // glide to their designs from passing the signal unchanged.
+            for (int32_t c = 0; c < p.NumChannels; ++c)
+            {
+                PerChannel[c].Delay.SetParam(0L);
+                PerChannel[c].Key = {};
+                PerChannel[c].Shelf = {};
+            }
+            KeyFilter = EQ_RBJ();
+            ShelfFilter = EQ_RBJ();
             CurrentParam.NumChannels = p.NumChannels;
-            KeyRing.Forget();
         }
-        const long length = Delays[0].GetLength();
         for (int32_t c = 0; c < p.NumChannels; ++c)
-            Delays[c].SetParam(p.SampleRate, p.LookaheadMs);
-        lookaheadCleared = Delays[0].GetLength() != length;
+            PerChannel[c].Delay.SetParam(lookahead);
     }
 
     Follower.SetParam(p.PeakAttackMs, p.PeakReleaseMs, p.SampleRate, reset);
@@ -96,39 +94,26 @@ void tdShelfExpander::SetParam(Param p, bool reset)
         GainDb = 0.0f;
     }
 
-    // Only heard in audition must a key filter never ring up when it glides. Unheard, it glides in
-    // the direct form as it always did: what rings then reaches only the level detector, and the
-    // gating of every session without audition stays as it was. Should the key become audible
-    // while such a ring is still loud, the key filters that carry it start again from silence; a
-    // glide in progress continues in the form that cannot ring.
-    if (auditionStarts)
-    {
-        const bool loud = KeyRing.IsLoud();
-        for (int32_t c = 0; c < p.NumChannels; ++c)
-        {
-            if (loud && !KeyFilters[c].IsSilent())
-                KeyFilters[c].Restart();
-            else
-                KeyFilters[c].ContinueAsHeard();
-        }
-        KeyRing.Forget();
-    }
-    for (int32_t c = 0; c < p.NumChannels; ++c)
-    {
-        KeyFilters[c].SetStateVariableGlides(p.Audition);
-        KeyFilters[c].SetParam(KeyRequest, GlideSamples);
-        ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
-    }
-    KeyRing.AfterRequest(KeyFilters.get(), p.NumChannels, GlideSamples);
-    // The filters' histories belong to the old rate, and gliding them into designs for the new one
-    // can ring up many times louder than the audio. They start from silence instead, where that is
-    // seamless: the shelf reset to 0 dB passes what comes at once, and a look-ahead that changed
-    // its length delivers silence first anyway.
-    if (newRate && (reset || lookaheadCleared))
-        RestartFilters();
+    KeyFilter.SetParam(KeyRequest, GlideSamples);
+    ShelfFilter.SetParam(ShelfRequest, GlideSamples);
     UpdateCounter = RetuneInterval;
     NeedsFlush = true;
     UpdateEnvelopeThresholds();
+}
+
+void tdShelfExpander::Reserve(int32_t channels, long lookaheadSamples)
+{
+    if (channels > ChannelCapacity)
+    {
+        auto grown = std::make_unique<Channel[]>(static_cast<std::size_t>(channels));
+        for (int32_t c = 0; c < ChannelCapacity; ++c)
+            grown[c] = std::move(PerChannel[c]);
+        PerChannel = std::move(grown);
+        ChannelCapacity = channels;
+    }
+    LookaheadCapacity = std::max(LookaheadCapacity, lookaheadSamples);
+    for (int32_t c = 0; c < ChannelCapacity; ++c)
+        PerChannel[c].Delay.Reserve(LookaheadCapacity);
 }
 
 namespace
@@ -235,358 +220,312 @@ void tdShelfExpander::Process(long n, float** io, float** key) noexcept
     const int32_t channels = CurrentParam.NumChannels;
     const bool keyFiltered = CurrentParam.KeyQ != 0.0f;
     if (!keyFiltered)
-    {
         for (int32_t c = 0; c < channels; ++c)
-            KeyFilters[c].Flush();
-        KeyRing.Forget();
+            PerChannel[c].Key = {};
+
+    if (n > 0)
+    {
+        if (channels == 1)
+            ProcessChannels<1>(n, io, key, keyFiltered);
+        else if (channels == 2)
+            ProcessChannels<2>(n, io, key, keyFiltered);
+        else
+            ProcessAnyCount(n, io, key, keyFiltered);
     }
-    KeyRing.BeforeBlock(KeyFilters.get(), channels, key, n);
 
-    long done = 0;
-    if (CanProcessTogether(n, io))
-        done = channels == 2 ? ProcessTogether<2>(n, io, key, keyFiltered) : ProcessTogether<1>(n, io, key, keyFiltered);
-    else
-        TakeOverSharedShelfDesign();
-    ProcessEachSample(done, n, io, key, keyFiltered);
-
-    KeyRing.AfterBlock(KeyFilters.get(), channels, n);
     if (!IsStateFinite())
         RecoverFromNonFinite();
     NeedsFlush = true;
 }
 
+inline float tdShelfExpander::Detect(FastPeakFollower& follower, DynamicController& controller, float& gainDb,
+                                     const KeySums& sums, int32_t channels) const noexcept
+{
+    const auto count = static_cast<float>(channels);
+    const float envelope = kill_FAmINF(follower.ClockProcess(sums.Magnitude / count));
+    gainDb = kill_FAmINF(controller.ClockProcess(TargetForEnvelope(envelope, gainDb)));
+    return sums.Signed / count;
+}
+
+inline void tdShelfExpander::RetuneShelf(float gainDb) noexcept
+{
+    ShelfRequest.GainDb = gainDb;
+    ShelfFilter.SetParam(ShelfRequest, GlideSamples);
+}
+
 namespace
 {
-// The key filters and shelves of every channel, run together: one channel's each as it is, two
-// channels' key filters in the lanes of one vector and their shelves in those of another.
+// One or two channels' values of a sample: a double, or a pair in the lanes of one vector.
 template <int Channels>
-class Sections;
+struct Lanes;
 
 template <>
-class Sections<1>
+struct Lanes<1>
 {
-public:
-    Sections(EQ_RBJ* keys, EQ_RBJ* shelves) noexcept : Key(keys[0].GetDynamicSOS()), Shelf(shelves[0].GetDynamicSOS())
-    {
-    }
-    void Step(float (&k)[1], float (&x)[1], bool keyFiltered) noexcept
-    {
-        if (keyFiltered)
-            StepKeys(k);
-        StepShelves(x);
-    }
-    void StepKeys(float (&k)[1]) noexcept { k[0] = Key.Step(k[0]); }
-    void StepShelves(float (&x)[1]) noexcept { x[0] = Shelf.Step(x[0]); }
-    void StoreKeys() noexcept { Key.Store(); }
-    void StoreShelves() noexcept { Shelf.Store(); }
-    void LoadShelves() noexcept { Shelf.Load(); }
-
-private:
-    IIR_DynamicSOS::Single Key;
-    IIR_DynamicSOS::Single Shelf;
+    using Type = double;
+    static Type Load(const float (&x)[1]) noexcept { return x[0]; }
+    static void Store(Type v, float (&x)[1]) noexcept { x[0] = static_cast<float>(v); }
+    static Type Join(const double (&v)[1]) noexcept { return v[0]; }
+    static void Split(Type v, double (&out)[1]) noexcept { out[0] = v; }
 };
 
 template <>
-class Sections<2>
+struct Lanes<2>
 {
-public:
-    // The shelves share one design: both lanes take their steps from the first shelf's tables.
-    Sections(EQ_RBJ* keys, EQ_RBJ* shelves) noexcept
-        : Keys(keys[0].GetDynamicSOS(), keys[1].GetDynamicSOS(), false),
-          Shelves(shelves[0].GetDynamicSOS(), shelves[1].GetDynamicSOS(), true)
+    using Type = DoublePair;
+    static Type Load(const float (&x)[2]) noexcept { return MakePair(x[0], x[1]); }
+    static void Store(Type v, float (&x)[2]) noexcept
     {
+        x[0] = static_cast<float>(First(v));
+        x[1] = static_cast<float>(Second(v));
     }
-    void Step(float (&k)[2], float (&x)[2], bool keyFiltered) noexcept
+    static Type Join(const double (&v)[2]) noexcept { return MakePair(v[0], v[1]); }
+    static void Split(Type v, double (&out)[2]) noexcept
     {
-        if (keyFiltered)
-            StepKeys(k);
-        StepShelves(x);
+        out[0] = First(v);
+        out[1] = Second(v);
     }
-    void StepKeys(float (&k)[2]) noexcept { Keys.Step(k[0], k[1]); }
-    void StepShelves(float (&x)[2]) noexcept { Shelves.Step(x[0], x[1]); }
-    void StoreKeys() noexcept { Keys.Store(); }
-    void StoreShelves() noexcept { Shelves.Store(); }
-    void LoadShelves() noexcept { Shelves.Load(); }
-
-private:
-    IIR_DynamicSOS::Pair Keys;
-    IIR_DynamicSOS::Pair Shelves;
 };
 } // namespace
 
-// The common case: one or two channels whose delay lines stand at the same place, whose key filters
-// are at one point of one glide and whose shelves share their design, all in the direct form.
-bool tdShelfExpander::CanProcessTogether(long n, float* const* io) const noexcept
+namespace
 {
-    const int32_t channels = CurrentParam.NumChannels;
-    if (n <= 0 || channels < 1 || channels > 2 || (channels == 2 && io[0] == io[1]))
-        return false;
-    const long length = Delays[0].GetLength();
-    const long position = Delays[0].GetPosition();
-    const int32_t keyIndex = KeyFilters[0].GetDynamicSOS().GetIndex();
-    for (int32_t c = 0; c < channels; ++c)
-    {
-        const IIR_DynamicSOS& keySection = KeyFilters[c].GetDynamicSOS();
-        if (Delays[c].Samples() == nullptr || Delays[c].GetLength() != length || length == 0
-            || Delays[c].GetPosition() != position || !keySection.IsDirectForm() || keySection.GetIndex() != keyIndex
-            || !ShelfFilters[c].GetDynamicSOS().IsDirectForm())
-            return false;
-    }
-    return channels == 1 || SecondShelfFollowsFirst || ShelfFilters[1].HasSameDesignAndStepsAs(ShelfFilters[0]);
+// How a filter runs through a stretch of samples: gliding (a step per sample), at rest (the same
+// coefficients in every sample) or, the key filter, switched off.
+struct Gliding
+{
+};
+struct AtRest
+{
+    IIR_DynamicSOS::Coefficients Coefficients;
+};
+struct SwitchedOff
+{
+};
+
+// One sample of one or two channels through a section in the given mode.
+template <typename T>
+[[gnu::always_inline]] inline T Filter(IIR_DynamicSOS& section, const Gliding&, T& u1, T& u2, T x) noexcept
+{
+    section.Advance();
+    return IIR_DynamicSOS::Process(section.GetCoefficients(), section.GetShrink(), u1, u2, x);
 }
 
-// The same arithmetic as ProcessEachSample, sample for sample, with the state of every part in
-// locals (registers) and the channels' sections in the lanes of one vector. The shelves share one
-// design: only the first is re-tuned, and the second takes the design over once something else
-// needs it (TakeOverSharedShelfDesign), as it would have at every re-tune. Returns the first
-// sample it leaves to ProcessEachSample: n, unless a re-tune started a glide in the state-variable
-// form.
-template <int Channels>
-long tdShelfExpander::ProcessTogetherBody(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+template <typename T>
+[[gnu::always_inline]] inline T Filter(IIR_DynamicSOS&, const AtRest& mode, T& u1, T& u2, T x) noexcept
 {
-    float* lines[Channels];
-    for (int c = 0; c < Channels; ++c)
-        lines[c] = Delays[c].Samples();
-    const long length = Delays[0].GetLength();
-    long position = Delays[0].GetPosition();
+    return IIR_DynamicSOS::Process(mode.Coefficients, 1.0, u1, u2, x);
+}
+
+template <typename T>
+[[gnu::always_inline]] inline T Filter(IIR_DynamicSOS&, const SwitchedOff&, T&, T&, T x) noexcept
+{
+    return x;
+}
+
+// A section that glides for its remaining steps and rests after: at rest it needs no step.
+template <typename Run>
+[[gnu::always_inline]] inline void GlideThenRest(IIR_DynamicSOS& section, long& i, long end, Run run) noexcept
+{
+    for (const long gliding = std::min<long>(end, i + section.GetRemaining()); i < gliding; ++i)
+        run(i, Gliding{});
+    if (i < end)
+    {
+        section.Advance(); // at rest: the coefficients of the glide's target
+        const AtRest rest{section.GetCoefficients()};
+        for (; i < end; ++i)
+            run(i, rest);
+    }
+}
+} // namespace
+
+// One or two channels with their histories and detector in locals, so that the loop keeps them in
+// registers. Each sample: the key through its filter, the detector and smoother, every 32nd sample
+// a new shelf design, then the audio through its look-ahead and shelf. The key is read before the
+// audio is written, so with no external key the level comes from the undelayed input.
+template <int Count>
+inline void tdShelfExpander::ProcessChannelsBody(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+{
+    using L = Lanes<Count>;
+    using T = typename L::Type;
+    float* audio[Count];
+    const float* keys[Count];
+    float* lines[Count];
+    double history[4][Count];
+    for (int c = 0; c < Count; ++c)
+    {
+        audio[c] = io[c];
+        keys[c] = key[c];
+        lines[c] = PerChannel[c].Delay.Samples();
+        history[0][c] = PerChannel[c].Key.U1;
+        history[1][c] = PerChannel[c].Key.U2;
+        history[2][c] = PerChannel[c].Shelf.U1;
+        history[3][c] = PerChannel[c].Shelf.U2;
+    }
+    // Every channel's look-ahead has the same length and position: they change together.
+    const long length = lines[0] == nullptr ? 0 : PerChannel[0].Delay.GetLength();
+    long position = PerChannel[0].Delay.GetPosition();
+    T keyU1 = L::Join(history[0]);
+    T keyU2 = L::Join(history[1]);
+    T shelfU1 = L::Join(history[2]);
+    T shelfU2 = L::Join(history[3]);
+    IIR_DynamicSOS& keySection = KeyFilter.GetDynamicSOS();
+    IIR_DynamicSOS& shelfSection = ShelfFilter.GetDynamicSOS();
+    const bool audition = CurrentParam.Audition;
     FastPeakFollower follower = Follower;
     DynamicController controller = Controller;
     float gainDb = GainDb;
     uint32_t counter = UpdateCounter;
-    const bool audition = CurrentParam.Audition;
-    // Dividing by a channel count of 1 or 2 gives exactly the product with its inverse.
-    constexpr float perChannel = 1.0f / static_cast<float>(Channels);
-    float mean = 0.0f;
-    long stoppedAt = n;
 
-    Sections<Channels> sections(KeyFilters.get(), ShelfFilters.get());
+    const auto sample = [&](long i, const auto& keyMode, const auto& shelfMode, auto retune)
+                            __attribute__((always_inline)) {
+        float k[Count];
+        for (int c = 0; c < Count; ++c)
+            k[c] = keys[c][i];
+        L::Store(Filter(keySection, keyMode, keyU1, keyU2, L::Load(k)), k);
+        KeySums sums;
+        for (int c = 0; c < Count; ++c)
+            sums.Add(k[c]);
+        const float mean = Detect(follower, controller, gainDb, sums, Count);
+        if constexpr (decltype(retune)::value)
+            RetuneShelf(gainDb);
 
-    // One sample's key frame, and its filtered version fed to the detector: the envelope and the
-    // smoothed gain. The key is read before this sample's audio is written, so with no external key
-    // the level comes from the undelayed input.
-    const auto readKey = [&](long i, float (&k)[Channels]) {
-        for (int c = 0; c < Channels; ++c)
-            k[c] = key[c][i];
-    };
-    const auto detect = [&](const float (&k)[Channels]) {
-        float sum = 0.0f;
-        float magnitude = 0.0f;
-        for (int c = 0; c < Channels; ++c)
+        float x[Count];
+        for (int c = 0; c < Count; ++c)
         {
-            sum += k[c];
-            magnitude += std::fabs(k[c]);
+            x[c] = audio[c][i];
+            if (length > 0)
+            {
+                const float delayed = lines[c][position];
+                lines[c][position] = x[c];
+                x[c] = delayed;
+            }
         }
-        mean = sum * perChannel;
-        const float envelope = kill_FAmINF(follower.ClockProcess(magnitude * perChannel));
-        gainDb = kill_FAmINF(controller.ClockProcess(TargetForEnvelope(envelope, gainDb)));
-    };
-    // One sample's audio into the delay lines, the delayed audio out.
-    const auto delay = [&](long i, float (&x)[Channels]) {
-        for (int c = 0; c < Channels; ++c)
-        {
-            x[c] = lines[c][position];
-            lines[c][position] = io[c][i];
-        }
-        position = position + 1 == length ? 0 : position + 1;
-    };
-    // Audition replaces the output by the mean filtered key; the delays and shelves run on beneath.
-    const auto output = [&](long i, const float (&x)[Channels]) {
-        for (int c = 0; c < Channels; ++c)
-            io[c][i] = audition ? mean : x[c];
+        if (length > 0)
+            position = position + 1 == length ? 0 : position + 1;
+        L::Store(Filter(shelfSection, shelfMode, shelfU1, shelfU2, L::Load(x)), x);
+        for (int c = 0; c < Count; ++c)
+            audio[c][i] = audition ? mean : x[c];
     };
 
-    // The stretches between re-tunes contain no call, so the state stays in registers throughout.
-    for (long i = 0; i < n;)
+    // Samples from..to - 1 with the key in one mode, in stretches between the shelf's re-tunes:
+    // they call out of the loop, and between them the shelf glides or rests.
+    const auto stretch = [&](long from, long to, const auto& keyMode) __attribute__((always_inline)) {
+        for (long i = from; i < to;)
+        {
+            const long plain = counter < RetuneInterval - 1
+                                   ? std::min(to - i, static_cast<long>(RetuneInterval - 1 - counter))
+                                   : 0;
+            GlideThenRest(shelfSection, i, i + plain, [&](long j, const auto& shelfMode) __attribute__((always_inline)) {
+                sample(j, keyMode, shelfMode, std::false_type{});
+            });
+            counter += static_cast<uint32_t>(plain);
+            if (i < to)
+            {
+                sample(i, keyMode, Gliding{}, std::true_type{});
+                counter = 0;
+                ++i;
+            }
+        }
+    };
+    if (keyFiltered)
     {
-        if (counter >= RetuneInterval - 1)
+        const long gliding = std::min<long>(n, keySection.GetRemaining());
+        stretch(0, gliding, Gliding{});
+        if (gliding < n)
         {
-            float k[Channels];
-            readKey(i, k);
-            if (keyFiltered)
-                sections.StepKeys(k);
-            detect(k);
-            counter = 0;
-            sections.StoreShelves();
-            ShelfRequest.GainDb = gainDb;
-            ShelfFilters[0].SetParam(ShelfRequest, GlideSamples);
-            if (!ShelfFilters[0].GetDynamicSOS().IsDirectForm())
-            {
-                stoppedAt = i;
-                break;
-            }
-            sections.LoadShelves();
-            float x[Channels];
-            delay(i, x);
-            sections.StepShelves(x);
-            output(i, x);
-            ++i;
+            keySection.Advance(); // at rest: the coefficients of the glide's target
+            stretch(gliding, n, AtRest{keySection.GetCoefficients()});
         }
-        const long end = i + std::min(n - i, static_cast<long>(RetuneInterval - 1 - counter));
-        for (long j = i; j < end; ++j)
-        {
-            // No re-tune here: the shelves need nothing from this sample's detector. With two
-            // channels both vectors are stepped before the detector runs, so that their work
-            // overlaps it; one channel keeps the plain order. Either measured the faster.
-            float k[Channels];
-            float x[Channels];
-            readKey(j, k);
-            if constexpr (Channels == 2)
-            {
-                delay(j, x);
-                sections.Step(k, x, keyFiltered);
-                detect(k);
-            }
-            else
-            {
-                if (keyFiltered)
-                    sections.StepKeys(k);
-                detect(k);
-                delay(j, x);
-                sections.StepShelves(x);
-            }
-            output(j, x);
-        }
-        counter += static_cast<uint32_t>(end - i);
-        i = end;
+    }
+    else
+    {
+        stretch(0, n, SwitchedOff{});
     }
 
-    sections.StoreKeys();
-    if (stoppedAt == n)
-        sections.StoreShelves();
-    for (int c = 0; c < Channels; ++c)
-        Delays[c].SetPosition(position);
     Follower = follower;
     Controller = controller;
     GainDb = gainDb;
     UpdateCounter = counter;
-    if constexpr (Channels == 2)
-        SecondShelfFollowsFirst = true;
-    if (stoppedAt == n)
-        return n;
-    TakeOverSharedShelfDesign();
-
-    // The re-tune at this sample started a glide in the other form: its audio as ProcessEachSample
-    // would run it.
-    for (int c = 0; c < Channels; ++c)
-        io[c][stoppedAt] = ShelfFilters[c].ClockProcess_Dynamic(Delays[c].ClockProcess(io[c][stoppedAt]));
-    if (audition)
-        for (int c = 0; c < Channels; ++c)
-            io[c][stoppedAt] = mean;
-    return stoppedAt + 1;
+    L::Split(keyU1, history[0]);
+    L::Split(keyU2, history[1]);
+    L::Split(shelfU1, history[2]);
+    L::Split(shelfU2, history[3]);
+    for (int c = 0; c < Count; ++c)
+    {
+        PerChannel[c].Delay.SetPosition(position);
+        PerChannel[c].Key = {history[0][c], history[1][c]};
+        PerChannel[c].Shelf = {history[2][c], history[3][c]};
+    }
 }
 
 #ifdef UNSPILLER_VECTOR_VERSIONS
-UNSPILLER_AVX2 long tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
+UNSPILLER_AVX2 void tdShelfExpander::ProcessStereoAvx2(long n, float* const* io, float* const* key,
                                                        bool keyFiltered) noexcept
 {
-    return ProcessTogetherBody<2>(n, io, key, keyFiltered);
+    ProcessChannelsBody<2>(n, io, key, keyFiltered);
 }
 
-UNSPILLER_AVX512 long tdShelfExpander::ProcessStereoAvx512(long n, float* const* io, float* const* key,
+UNSPILLER_AVX512 void tdShelfExpander::ProcessStereoAvx512(long n, float* const* io, float* const* key,
                                                            bool keyFiltered) noexcept
 {
-    return ProcessTogetherBody<2>(n, io, key, keyFiltered);
+    ProcessChannelsBody<2>(n, io, key, keyFiltered);
 }
 #endif
 
-template <int Channels>
-long tdShelfExpander::ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+template <int Count>
+void tdShelfExpander::ProcessChannels(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
 {
 #ifdef UNSPILLER_VECTOR_VERSIONS
-    if constexpr (Channels == 2)
+    if constexpr (Count == 2)
     {
-        switch (VectorExtensionOfThisCpu())
+        switch (VectorExtensionInUse())
         {
-            case VectorExtension::Avx512: return ProcessStereoAvx512(n, io, key, keyFiltered);
-            case VectorExtension::Avx2: return ProcessStereoAvx2(n, io, key, keyFiltered);
+            case VectorExtension::Avx512: ProcessStereoAvx512(n, io, key, keyFiltered); return;
+            case VectorExtension::Avx2: ProcessStereoAvx2(n, io, key, keyFiltered); return;
             case VectorExtension::Plain: break;
         }
     }
 #endif
-    return ProcessTogetherBody<Channels>(n, io, key, keyFiltered);
+    ProcessChannelsBody<Count>(n, io, key, keyFiltered);
 }
 
-void tdShelfExpander::ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept
+// More than two channels: the same steps, channel by channel.
+void tdShelfExpander::ProcessAnyCount(long n, float* const* io, float* const* key, bool keyFiltered) noexcept
 {
     const int32_t channels = CurrentParam.NumChannels;
-    const float channelCount = static_cast<float>(channels);
-    for (long i = from; i < n; ++i)
+    IIR_DynamicSOS& keySection = KeyFilter.GetDynamicSOS();
+    IIR_DynamicSOS& shelfSection = ShelfFilter.GetDynamicSOS();
+    for (long i = 0; i < n; ++i)
     {
-        // The key is read before the audio of this sample is written, so with no external key the
-        // level comes from the undelayed input.
-        float sum = 0.0f;
-        float magnitude = 0.0f;
+        if (keyFiltered)
+            keySection.Advance();
+        KeySums sums;
         for (int32_t c = 0; c < channels; ++c)
         {
-            float k = key[c][i];
+            Channel& ch = PerChannel[c];
+            double k = key[c][i];
             if (keyFiltered)
-                k = KeyFilters[c].ClockProcess_Dynamic(k);
-            sum += k;
-            magnitude += std::fabs(k);
+                k = IIR_DynamicSOS::Process(keySection.GetCoefficients(), keySection.GetShrink(), ch.Key.U1, ch.Key.U2, k);
+            sums.Add(static_cast<float>(k));
         }
-
-        const float envelope = kill_FAmINF(Follower.ClockProcess(magnitude / channelCount));
-        const float audition = sum / channelCount;
-        GainDb = kill_FAmINF(Controller.ClockProcess(TargetForEnvelope(envelope, GainDb)));
-
+        const float mean = Detect(Follower, Controller, GainDb, sums, channels);
         if (++UpdateCounter > RetuneInterval - 1)
         {
-            ShelfRequest.GainDb = GainDb;
-            RetuneShelves();
+            RetuneShelf(GainDb);
             UpdateCounter = 0;
         }
-
+        shelfSection.Advance();
         for (int32_t c = 0; c < channels; ++c)
-            io[c][i] = ShelfFilters[c].ClockProcess_Dynamic(Delays[c].ClockProcess(io[c][i]));
-
-        if (CurrentParam.Audition)
-            for (int32_t c = 0; c < channels; ++c)
-                io[c][i] = audition;
+        {
+            Channel& ch = PerChannel[c];
+            const double x = ch.Delay.ClockProcess(io[c][i]);
+            const auto y = static_cast<float>(IIR_DynamicSOS::Process(shelfSection.GetCoefficients(),
+                                                                      shelfSection.GetShrink(), ch.Shelf.U1,
+                                                                      ch.Shelf.U2, x));
+            io[c][i] = CurrentParam.Audition ? mean : y;
+        }
     }
-}
-
-// Every shelf gets the same requests at the same samples, so normally all hold one design and
-// glide: the first channel designs and the others copy its result, which costs a fraction of a
-// design. Should a shelf ever differ, each designs for itself.
-void tdShelfExpander::RetuneShelves() noexcept
-{
-    const int32_t channels = CurrentParam.NumChannels;
-    EQ_RBJ& first = ShelfFilters[0];
-    bool shared = true;
-    for (int32_t c = 1; c < channels; ++c)
-        shared = shared && ShelfFilters[c].HasSameDesignAs(first);
-
-    first.SetParam(ShelfRequest, GlideSamples);
-    for (int32_t c = 1; c < channels; ++c)
-    {
-        if (shared)
-            ShelfFilters[c].CopyDesignFrom(first);
-        else
-            ShelfFilters[c].SetParam(ShelfRequest, GlideSamples);
-    }
-}
-
-void tdShelfExpander::TakeOverSharedShelfDesign() noexcept
-{
-    if (!SecondShelfFollowsFirst)
-        return;
-    ShelfFilters[1].CopyDesignFrom(ShelfFilters[0]);
-    SecondShelfFollowsFirst = false;
-}
-
-void tdShelfExpander::RestartFilters() noexcept
-{
-    // A filter that has heard nothing yet has nothing to ring with: it keeps its glide, as at a
-    // fresh start.
-    for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
-    {
-        if (!KeyFilters[c].IsSilent())
-            KeyFilters[c].Restart();
-        if (!ShelfFilters[c].IsSilent())
-            ShelfFilters[c].Restart();
-    }
-    KeyRing.Forget();
-    NeedsFlush = true;
 }
 
 void tdShelfExpander::Flush() noexcept
@@ -598,11 +537,12 @@ void tdShelfExpander::Flush() noexcept
     UpdateCounter = RetuneInterval;
     for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
     {
-        Delays[c].Flush();
-        ShelfFilters[c].Flush();
-        KeyFilters[c].Flush();
+        PerChannel[c].Delay.Flush();
+        PerChannel[c].Key = {};
+        PerChannel[c].Shelf = {};
     }
-    KeyRing.Forget();
+    KeyFilter.Flush();
+    ShelfFilter.Flush();
     NeedsFlush = false;
 }
 
@@ -611,8 +551,12 @@ bool tdShelfExpander::IsStateFinite() const noexcept
     if (!std::isfinite(Follower.GetEnvelope()) || !Controller.IsFinite() || !std::isfinite(GainDb))
         return false;
     for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
-        if (!ShelfFilters[c].IsFinite() || !KeyFilters[c].IsFinite())
+    {
+        const Channel& ch = PerChannel[c];
+        if (!std::isfinite(ch.Key.U1) || !std::isfinite(ch.Key.U2) || !std::isfinite(ch.Shelf.U1)
+            || !std::isfinite(ch.Shelf.U2))
             return false;
+    }
     return true;
 }
 
@@ -621,11 +565,9 @@ bool tdShelfExpander::IsStateFinite() const noexcept
 // recovers as soon as the input is finite again.
 void tdShelfExpander::RecoverFromNonFinite() noexcept
 {
-    TakeOverSharedShelfDesign();
     NeedsFlush = true;
     Flush();
     GainDb = 0.0f;
     ShelfRequest.GainDb = 0.0f;
-    for (int32_t c = 0; c < CurrentParam.NumChannels; ++c)
-        ShelfFilters[c].SetParam(ShelfRequest, 0);
+    ShelfFilter.SetParam(ShelfRequest, 0);
 }

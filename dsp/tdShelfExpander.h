@@ -4,7 +4,7 @@
 #include "EQ_RBJ.h"
 #include "FastPeakFollower.h"
 #include "HybridDelay.h"
-#include "UnheardRing.h"
+#include "VectorExtension.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +14,9 @@
 
 // Look-ahead shelf expander. A band-pass filtered key is turned into one linked level for all
 // channels; between hits a gain computer closes a second-order shelf on each delayed audio
-// channel toward the reduction, and hits open it again.
+// channel toward the reduction, and hits open it again. Every channel gets the same key and shelf
+// designs: one key filter and one shelf design each glide for all channels, and every channel keeps
+// its own filter histories and delay line.
 class tdShelfExpander
 {
 public:
@@ -41,10 +43,14 @@ public:
 
     void GetDefaultParam(Param* out) const noexcept;
 
-    // Applies a full record. Reallocates per-channel state only on a change of channel count;
-    // reset also returns follower, smoother and shelf gain to rest. A new sample rate with reset, or
-    // one that changes the look-ahead's length, starts the filters from silence.
+    // Applies a full record. A change of channel count starts every channel afresh; reset also
+    // returns follower, smoother and shelf gain to rest. Allocates only for more channels or a
+    // longer look-ahead than reserved so far.
     void SetParam(Param p, bool reset);
+
+    // Makes room for this many channels and look-ahead samples, keeping what the channels hold, so
+    // that SetParam allocates nothing for them later.
+    void Reserve(int32_t channels, long lookaheadSamples);
 
     // n samples of NumChannels channels in place; key is null (the audio is its own key) or holds
     // NumChannels external key channels.
@@ -60,6 +66,10 @@ public:
     const EQ_RBJ::RBJ_Filter& GetShelfRequest() const noexcept { return ShelfRequest; }
     const EQ_RBJ::RBJ_Filter& GetKeyRequest() const noexcept { return KeyRequest; }
     bool IsFlushPending() const noexcept { return NeedsFlush; }
+    // The key band-pass and the shelf, one design each for every channel.
+    const EQ_RBJ& GetKeyFilter() const noexcept { return KeyFilter; }
+    const EQ_RBJ& GetShelfFilter() const noexcept { return ShelfFilter; }
+    long GetLookaheadSamples() const noexcept { return PerChannel[0].Delay.GetLength(); }
 
     // The gain computer: the target gain in dB for a key level, given the gain of the previous
     // sample. Inside the knee a curve runs linearly in dB from the reduction at threshold - knee to
@@ -137,28 +147,45 @@ private:
     static constexpr float SilenceDb = -200.0f;
 
     [[gnu::cold]] float TargetFromLevel(float envelope, float previousGainDb) const noexcept;
-    bool CanProcessTogether(long n, float* const* io) const noexcept;
+
+    // What each channel holds of its own: its look-ahead and its key and shelf histories.
+    struct Channel
+    {
+        HybridDelay Delay;
+        IIR_DynamicSOS::History Key;
+        IIR_DynamicSOS::History Shelf;
+    };
+
     template <int Channels>
-    long ProcessTogether(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    void ProcessChannels(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
     template <int Channels>
-    [[gnu::always_inline]] inline long ProcessTogetherBody(long n, float* const* io, float* const* key,
+    [[gnu::always_inline]] inline void ProcessChannelsBody(long n, float* const* io, float* const* key,
                                                            bool keyFiltered) noexcept;
 #ifdef UNSPILLER_VECTOR_VERSIONS
-    // The stereo loop carries two sections' states and coefficients in vectors, more than SSE2's
-    // 16 registers hold, so that it spills at every sample. AVX2's three-operand forms need fewer
-    // copies; AVX-512 has 32 registers.
-    UNSPILLER_AVX2 long ProcessStereoAvx2(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
-    UNSPILLER_AVX512 long ProcessStereoAvx512(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    // The stereo loop carries two channels' states in vectors and needs more registers than SSE2's
+    // 16; AVX2's three-operand forms need fewer copies, AVX-512 has 32 registers.
+    UNSPILLER_AVX2 void ProcessStereoAvx2(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    UNSPILLER_AVX512 void ProcessStereoAvx512(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
 #endif
-    // Samples from, ..., n - 1, one at a time and channel by channel.
-    void ProcessEachSample(long from, long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    void ProcessAnyCount(long n, float* const* io, float* const* key, bool keyFiltered) noexcept;
+    // One sample's filtered key, summed in channel order: signed, and in magnitude.
+    struct KeySums
+    {
+        float Signed = 0.0f;
+        float Magnitude = 0.0f;
+        void Add(float k) noexcept
+        {
+            Signed += k;
+            Magnitude += std::fabs(k);
+        }
+    };
+    // One sample's key through the level detector and the gain smoother (the expander's own, or
+    // copies that a loop keeps in registers); returns the key's mean.
+    [[gnu::always_inline]] inline float Detect(FastPeakFollower& follower, DynamicController& controller,
+                                               float& gainDb, const KeySums& sums, int32_t channels) const noexcept;
+    // Every 32nd sample the shelf design follows the smoothed gain.
+    void RetuneShelf(float gainDb) noexcept;
     void UpdateEnvelopeThresholds() noexcept;
-    // Takes every key and shelf filter that holds a history to its latest design at once, from
-    // silence. Only SetParam calls it, after the second shelf has taken over the shared design.
-    void RestartFilters() noexcept;
-    void RetuneShelves() noexcept;
-    // Gives the second shelf the first one's design, if it was left to follow that.
-    void TakeOverSharedShelfDesign() noexcept;
     bool IsStateFinite() const noexcept;
     void RecoverFromNonFinite() noexcept;
 
@@ -167,18 +194,14 @@ private:
     EQ_RBJ::RBJ_Filter KeyRequest{};
     FastPeakFollower Follower;
     DynamicController Controller;
-    std::unique_ptr<HybridDelay[]> Delays;
-    std::unique_ptr<EQ_RBJ[]> ShelfFilters;
-    std::unique_ptr<EQ_RBJ[]> KeyFilters;
+    EQ_RBJ KeyFilter;
+    EQ_RBJ ShelfFilter;
+    std::unique_ptr<Channel[]> PerChannel;
+    int32_t ChannelCapacity = 0;
+    long LookaheadCapacity = 0;
     bool NeedsFlush = true;
     float GainDb = 0.0f;
     uint32_t UpdateCounter = 32;
-    UnheardRing KeyRing; // what the key filters rang up in glides nobody heard
-    // After a stereo block run together the second shelf has its own signal history and the
-    // coefficients in use, but the rest of its design (glide steps, request) is the first shelf's,
-    // copied only before something other than the next such block reads or changes a design.
-    // Clearing the histories (Flush) needs no copy.
-    bool SecondShelfFollowsFirst = false;
     // Envelopes below BelowKneeEnvelope lie below the knee; from OpenCurveEnvelope on the knee curve
     // is at 0 dB (NaN: never). Kept for the threshold, knee and reduction in ThresholdsFor.
     float BelowKneeEnvelope = 0.0f;

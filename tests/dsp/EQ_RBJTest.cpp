@@ -116,13 +116,13 @@ TEST(EQ_RBJ, EqualRequestLetsTheGlideRunOnAndAnyChangedFieldRestartsIt)
     {
         const char* name;
         EQ_RBJ::RBJ_Filter second;
-        int32_t indexAfter;
+        int32_t remainingAfter;
     };
     const Case cases[] = {
-        {"same request", bandPass, 26},
-        {"only the ignored gain differs", otherGain, 31},
-        {"design 9", nothing, 26},
-        {"design -1", negative, 26},
+        {"same request", bandPass, 27},
+        {"only the ignored gain differs", otherGain, 32},
+        {"design 9", nothing, 27},
+        {"design -1", negative, 27},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +132,7 @@ TEST(EQ_RBJ, EqualRequestLetsTheGlideRunOnAndAnyChangedFieldRestartsIt)
             filter.ClockProcess_Dynamic(0.5f);
         const double b0 = filter.GetNumCoefs()[0];
         filter.SetParam(c.second, 32);
-        EXPECT_EQ(filter.GetDynamicSOS().GetIndex(), c.indexAfter) << c.name;
+        EXPECT_EQ(filter.GetDynamicSOS().GetRemaining(), c.remainingAfter) << c.name;
         EXPECT_EQ(filter.GetNumCoefs()[0], b0) << c.name;
         EXPECT_EQ(filter.GetCurrent().Type, c.second.Type) << c.name;
     }
@@ -144,33 +144,54 @@ TEST(EQ_RBJ, EqualRequestLetsTheGlideRunOnAndAnyChangedFieldRestartsIt)
     for (int i = 0; i < 40; ++i)
         filter.ClockProcess_Dynamic(0.0f);
     filter.SetParam(bandPass, 32);
-    EXPECT_EQ(filter.GetDynamicSOS().GetIndex(), 31);
+    EXPECT_EQ(filter.GetDynamicSOS().GetRemaining(), 32);
 }
 
-TEST(EQ_RBJ, NotANumberNeverEqualsTheCurrentRequest)
+// A request holding a NaN differs from every request, itself included, so it is designed every
+// time; its design cannot run, and the section keeps the one it has.
+TEST(EQ_RBJ, NotANumberIsDesignedEveryTimeAndTheSectionKeepsItsDesign)
 {
     EQ_RBJ filter;
-    const EQ_RBJ::RBJ_Filter odd = Request(EQ_RBJ::RBJ_HighShelf, 5000.0f, std::numeric_limits<float>::quiet_NaN());
-    filter.SetParam(odd, 32);
+    filter.SetParam(Request(EQ_RBJ::RBJ_HighShelf, 5000.0f, -12.0f), 32);
     for (int i = 0; i < 40; ++i)
-        filter.ClockProcess_Dynamic(0.0f);
-    filter.SetParam(odd, 32);
-    EXPECT_EQ(filter.GetDynamicSOS().GetIndex(), 31);
+        filter.ClockProcess_Dynamic(0.5f);
+    const IIR_DynamicSOS::Prototype valid = filter.GetDynamicSOS().GetPrototype();
+    const EQ_RBJ::RBJ_Filter odd = Request(EQ_RBJ::RBJ_HighShelf, 5000.0f, std::numeric_limits<float>::quiet_NaN());
+    for (int round = 0; round < 2; ++round)
+    {
+        filter.SetParam(odd, 32);
+        EXPECT_TRUE(std::isnan(filter.GetNumCoefs()[0])) << round;
+        EXPECT_TRUE(std::isnan(filter.GetCurrent().GainDb)) << round;
+        EXPECT_EQ(filter.GetDynamicSOS().GetRemaining(), 0) << round;
+        EXPECT_EQ(filter.GetDynamicSOS().GetPrototype().G, valid.G) << round;
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(std::isfinite(filter.ClockProcess_Dynamic(0.5f))) << round;
+    }
 }
 
-TEST(EQ_RBJ, EveryDesignReachesBothSections)
+TEST(EQ_RBJ, TheSectionReachesTheLatestDesignAndTheStaticFormNormalisesIt)
 {
     EQ_RBJ filter;
     filter.SetParam(Request(EQ_RBJ::RBJ_LowShelf, 300.0f, -12.0f), 32);
     for (int i = 0; i < 32; ++i)
         filter.ClockProcess_Dynamic(0.0f);
-    const IIR_DynamicSOS::Coefficients dynamic = filter.GetDynamicSOS().GetCoefficients();
-    const IIR_StaticSOS& fixed = filter.GetStaticSOS();
-    EXPECT_EQ(fixed.GetGain(), dynamic.Gain);
-    EXPECT_EQ(fixed.GetB1(), dynamic.B1);
-    EXPECT_EQ(fixed.GetB2(), dynamic.B2);
-    EXPECT_EQ(fixed.GetA1(), dynamic.A1);
-    EXPECT_EQ(fixed.GetA2(), dynamic.A2);
+    const double(&b)[3] = filter.GetNumCoefs();
+    const double(&a)[3] = filter.GetDenCoefs();
+    IIR_DynamicSOS::Prototype designed{};
+    ASSERT_TRUE(IIR_DynamicSOS::PrototypeOf(b, a, designed));
+    const IIR_DynamicSOS::Prototype inUse = filter.GetDynamicSOS().GetPrototype();
+    EXPECT_EQ(inUse.G, designed.G);
+    EXPECT_EQ(inUse.K, designed.K);
+    EXPECT_EQ(inUse.Nyquist, designed.Nyquist);
+    EXPECT_EQ(inUse.Band, designed.Band);
+    EXPECT_EQ(inUse.Low, designed.Low);
+
+    const IIR_StaticSOS fixed = filter.GetStaticSOS();
+    EXPECT_EQ(fixed.GetGain(), b[0] / a[0]);
+    EXPECT_EQ(fixed.GetB1(), b[1] / b[0]);
+    EXPECT_EQ(fixed.GetB2(), b[2] / b[0]);
+    EXPECT_EQ(fixed.GetA1(), a[1] / a[0]);
+    EXPECT_EQ(fixed.GetA2(), a[2] / a[0]);
 }
 
 TEST(EQ_RBJ, FlushClearsTheSignalButKeepsTheGlide)
@@ -180,7 +201,7 @@ TEST(EQ_RBJ, FlushClearsTheSignalButKeepsTheGlide)
     for (int i = 0; i < 10; ++i)
         filter.ClockProcess_Dynamic(i % 2 == 0 ? 1.0f : -1.0f);
     filter.Flush();
-    EXPECT_EQ(filter.GetDynamicSOS().GetIndex(), 21);
+    EXPECT_EQ(filter.GetDynamicSOS().GetRemaining(), 22);
     EXPECT_EQ(filter.ClockProcess_Dynamic(0.0f), 0.0f);
 }
 

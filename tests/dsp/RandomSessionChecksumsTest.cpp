@@ -3,9 +3,9 @@
 // and the state an owner can read (gate light, gain, filter coefficients, latency) go into one
 // 64-bit FNV-1a hash per session, and the sessions' hashes into one per group of seeds.
 //
-// The recorded hashes come from the core as it was before its speed work (commit 0085072, its
-// plain per-sample code), built as the Release build builds it: -O3 -ffp-contract=off; the checking
-// builds at -O1 give the same. No change may alter them unless the sound is meant to change; then
+// The recorded hashes come from the core with its filters in state-variable form, built as the
+// Release build builds it: -O3 -ffp-contract=off; the checking builds at -O1 give the same, and so
+// does every vector version. No change may alter them unless the sound is meant to change; then
 // record them again and say why in the commit. They also rest on the C library's maths (sin, exp,
 // pow, log10 in the signals and the core), so they hold for the build machine's Debian release.
 //
@@ -16,6 +16,7 @@
 #include "AldercottUnspiller.h"
 #include "EQ_RBJ.h"
 #include "tdShelfExpander.h"
+#include "VectorVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -135,13 +136,13 @@ float RandomRate(Random& r)
     return r.Chance(0.8) ? rates[r.Below(8)] : static_cast<float>(r.Between(8000.0, 200000.0));
 }
 
-// Filters of every design, glides of every length (powers of two and not, shorter than a change
-// of pole kind and longer than the tables), requests in mid-glide, flushes and copied designs.
+// Filters of every design, glides of every length (powers of two and not, shorter and longer than
+// a block of computed steps), requests in mid-glide and flushes.
 uint64_t FilterSessionHash(uint64_t seed)
 {
     Fnv1a hash;
     Random r(seed);
-    EQ_RBJ filter, copy;
+    EQ_RBJ filter;
     const double rate = r.Between(8000.0, 192000.0);
     double phase = 0.0;
     for (int change = 0; change < 40; ++change)
@@ -158,22 +159,19 @@ uint64_t FilterSessionHash(uint64_t seed)
         filter.SetParam(request, steps);
         if (r.Chance(0.1))
             filter.Flush();
-        if (r.Chance(0.2))
-            copy.CopyDesignFrom(filter);
         const int samples = 1 + r.Below(120);
         for (int i = 0; i < samples; ++i)
         {
             phase += r.Between(0.0, 0.5);
             const float x = static_cast<float>(std::sin(phase) * r.Between(0.0, 1.0));
             hash.Add(filter.ClockProcess_Dynamic(x));
-            hash.Add(copy.ClockProcess_Dynamic(x));
         }
         const IIR_DynamicSOS& dynamic = filter.GetDynamicSOS();
-        const auto c = dynamic.GetCoefficients();
-        for (const double v : {c.B1, c.B2, c.A1, c.A2, c.Gain})
+        const IIR_DynamicSOS::Prototype p = dynamic.GetPrototype();
+        for (const double v : {p.G, p.K, p.Nyquist, p.Band, p.Low})
             hash.Add(v);
-        hash.Add(dynamic.GetIndex());
-        const IIR_StaticSOS& s = filter.GetStaticSOS();
+        hash.Add(dynamic.GetRemaining());
+        const IIR_StaticSOS s = filter.GetStaticSOS();
         for (const double v : {s.GetB1(), s.GetB2(), s.GetA1(), s.GetA2(), s.GetGain()})
             hash.Add(v);
     }
@@ -348,77 +346,82 @@ void CheckGroups(const char* kind, uint64_t (*sessionHash)(uint64_t), const uint
     }
 }
 
-// The hashes of seeds 1 to 20, 21 to 40, ... of each kind of session, from the core before its
-// speed work.
+// The hashes of seeds 1 to 20, 21 to 40, ... of each kind of session.
 const uint64_t FilterGroups[15] = {
-    0xf3c2e85accbaca38ull,
-    0xf117ef433a60e52full,
-    0x53a52f569c22bb05ull,
-    0x5ec6522cc913c90bull,
-    0xdbab93a528eb6e23ull,
-    0x1511a70cf180f673ull,
-    0x51f2b914bc978492ull,
-    0xadb6514c0ecf30cfull,
-    0x3f11cd73e4b52676ull,
-    0xd1aa5fab2ed5a75cull,
-    0x96baed477112bc4full,
-    0x55ebf5cfd316263bull,
-    0x6d955265e09a5a77ull,
-    0xf281a6d1be21be38ull,
-    0x5fc3932d4a78e3d1ull,
+    0x6b90a15356aa011dull,
+    0x4d527481d3cfdf61ull,
+    0xa76b0023c54dab6eull,
+    0x5bf2646673675a7dull,
+    0x66be7ef21ee11d3bull,
+    0x83efc63e84fd84d5ull,
+    0xaeb9bc8b3c66d8ddull,
+    0x9eedcfc507a71368ull,
+    0xc51fae71f19a474eull,
+    0x2fd0b79aa74b4cf4ull,
+    0xfc3d6274ea3c21feull,
+    0x8fe65e3a2a402972ull,
+    0x01ad95a40e6e1e96ull,
+    0x0bf0d9e7ce497962ull,
+    0xb20009c4aefbcacbull,
 };
 const uint64_t CoreGroups[20] = {
-    0xec5862fa416f4a52ull,
-    0x53085e9aac536fc7ull,
-    0x88eeecd9333d9a2full,
-    0xe93149522c243e66ull,
-    0x94e624e63585cde3ull,
-    0x15aa136fc9fd60a8ull,
-    0xb1b12fb9fca9327cull,
-    0x84375b07a7b4021eull,
-    0xb3a9483ae2bb81daull,
-    0x81fea2ba589110adull,
-    0x9697f0dc918f7ff3ull,
-    0xbd38f0f665fcbf54ull,
-    0xe4b17c6d2bc1c573ull,
-    0x99c45d19cdf6784cull,
-    0x41b14f7d09d273f1ull,
-    0xc80e1e997b2244e9ull,
-    0xb94640b7f7145dceull,
-    0xb5f6d840713bbcf6ull,
-    0x410e12cdb3e9e51aull,
-    0x68531140a2b18939ull,
+    0x4b9a65f010165f69ull,
+    0x77fc91a07bf7ea02ull,
+    0xde4bab620dc451efull,
+    0xcba5fc3a3dd9733bull,
+    0xe74ce88113b29410ull,
+    0x8b7688e256a1b948ull,
+    0xec10762adc75573full,
+    0x439368e00464965dull,
+    0xc5094afd54479663ull,
+    0x231f347cbd79eb3full,
+    0x98305b8c9edfb11bull,
+    0xa1ef0aac217444a2ull,
+    0xba07208f8a751f5aull,
+    0xfaab23880771315bull,
+    0x4912155a184a7d44ull,
+    0xac687b7cea294bb7ull,
+    0x369bbdc6ca2933cdull,
+    0x66f295a9889559cbull,
+    0x3bef3f476cb07732ull,
+    0x45d123b01ba0c7ddull,
 };
 const uint64_t ExpanderGroups[15] = {
-    0xcdb4bfb85e48b47cull,
-    0x37f074655dcb135cull,
-    0xb0cf7f56bea2400cull,
-    0x2dde6a372abe63aaull,
-    0x53334dea8f61ee00ull,
-    0x6c9b5fe8164fc08dull,
-    0x256fde0157eb1451ull,
-    0xd586611243b2bdbeull,
-    0x44dc92a9dbcca12bull,
-    0x21c98e0355d0c071ull,
-    0x4cdb77606506d7bfull,
-    0xdc3bbbbc66da9a04ull,
-    0x0514c3fcd208161bull,
-    0x82797024a353d9bdull,
-    0xdfef752c9294db3aull,
+    0x4d4fc4f6d86da87bull,
+    0x5b1ca2d29a3f8e23ull,
+    0x4614888e3d5faa15ull,
+    0x8d1fc64bdae5c489ull,
+    0x4c04f48861df57bcull,
+    0xe0ba6baf4bf83fc2ull,
+    0x2d2e5894dd965a63ull,
+    0xab788f06938e2e13ull,
+    0x2ad2c7e5d1d94fdbull,
+    0xd4e374c1163e518eull,
+    0x082d526215da976cull,
+    0x489ab06a4f742ceeull,
+    0xd3fcb59f7a287a43ull,
+    0x52c211b36d7cb0c8ull,
+    0xf3b38d51027a01bdull,
 };
 
-TEST(RandomSessionChecksums, FilterSessionsGiveTheRecordedBits)
+class RandomSessionChecksums : public OnEachVectorVersion
+{
+};
+
+TEST_P(RandomSessionChecksums, FilterSessionsGiveTheRecordedBits)
 {
     CheckGroups("filter", FilterSessionHash, FilterGroups);
 }
 
-TEST(RandomSessionChecksums, CoreSessionsGiveTheRecordedBits)
+TEST_P(RandomSessionChecksums, CoreSessionsGiveTheRecordedBits)
 {
     CheckGroups("core", CoreSessionHash, CoreGroups);
 }
 
-TEST(RandomSessionChecksums, ExpanderSessionsGiveTheRecordedBits)
+TEST_P(RandomSessionChecksums, ExpanderSessionsGiveTheRecordedBits)
 {
     CheckGroups("expander", ExpanderSessionHash, ExpanderGroups);
 }
+
+UNSPILLER_ON_EACH_VECTOR_VERSION(RandomSessionChecksums);
 } // namespace

@@ -1,5 +1,6 @@
 #include "TestSignals.h"
 #include "tdShelfExpander.h"
+#include "VectorVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -391,10 +392,14 @@ namespace
 {
 // With the same key on both channels, a stereo expander must give each channel exactly what a
 // mono expander gives it alone: one linked gain, and shelves that filter each channel on its own.
-// Blocks of every size, empty ones among them, and setting changes mid-run (a jump of the corner
-// that glides in the state-variable form, a new threshold) take the stereo expander between
-// running its channels together and one at a time.
-TEST(ShelfExpander, StereoChannelsMatchMonoRunsBitForBit)
+// Blocks of every size, empty ones among them, and setting changes mid-run (a jump of the corner,
+// a new threshold) run through every vector version of the stereo loop.
+class ShelfExpanderVersions : public OnEachVectorVersion
+{
+};
+UNSPILLER_ON_EACH_VECTOR_VERSION(ShelfExpanderVersions);
+
+TEST_P(ShelfExpanderVersions, StereoChannelsMatchMonoRunsBitForBit)
 {
     tdShelfExpander::Param p = Defaults();
     p.KeyFreq = 100.0f;

@@ -1,9 +1,9 @@
 // The processor's output, bit for bit, through processBlock: layouts, rates, block sizes and
-// settings that change on the way. The checksums were taken from the straightforward per-sample
-// code before the audio path was optimised; any change in the order of the arithmetic anywhere on
-// the path, core or processor, shows up here.
+// settings that change on the way, on every vector version of the core. Any change in the order of
+// the arithmetic anywhere on the path, core or processor, shows up here.
 
 #include "ProcessorTestSupport.h"
+#include "VectorVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -120,36 +120,41 @@ const std::vector<Setting> Moving = {
     {0.0, RangeIndex, 0.35f},   {0.0, ReleaseIndex, 0.01f}, {0.0, FundamentalIndex, 0.12f},
 };
 
-TEST(AudioPathChecksum, OutputsMatchTheirRecordedChecksums)
+class AudioPathChecksum : public OnEachVectorVersion
+{
+};
+UNSPILLER_ON_EACH_VECTOR_VERSION(AudioPathChecksum);
+
+TEST_P(AudioPathChecksum, OutputsMatchTheirRecordedChecksums)
 {
     const Case cases[] = {
-        {"2/2 48 kHz, blocks of 64, program settings", 2, 2, 48000.0, {64}, {}, -1.0, -1.0, 0xf21b9a0c320b1238ull},
+        {"2/2 48 kHz, blocks of 64, program settings", 2, 2, 48000.0, {64}, {}, -1.0, -1.0, 0xdcc7cbe357223462ull},
         {"2/2 48 kHz, blocks of 64, moving gain, reduction and audition on the way", 2, 2, 48000.0, {64},
          {Moving[0], Moving[1], Moving[2], Moving[3], Moving[4], Moving[5], {1.0, ReductionIndex, 0.7f},
           {1.5, AuditionIndex, 1.0f}, {1.8, AuditionIndex, 0.0f}},
-         -1.0, -1.0, 0x7aa4f4eb63fac70aull},
+         -1.0, -1.0, 0x9e31f65790012585ull},
         {"2/2 44.1 kHz, blocks of 512, 37, 1 and 100, hard knee, key filter off half way", 2, 2, 44100.0,
          {512, 37, 1, 100},
          {{0.0, KneeTypeIndex, 0.0f}, {0.0, ThresholdIndex, 0.65f}, {0.0, ReleaseIndex, 0.02f},
           {1.2, BandwidthIndex, 1.0f}},
-         -1.0, -1.0, 0x48e04e99e791e6cdull},
+         -1.0, -1.0, 0x6af2809b642a5bafull},
         {"1/1 96 kHz, blocks of 128, Master Bypass on and off", 1, 1, 96000.0, {128},
          {Moving[0], Moving[1], Moving[4], {0.8, MasterBypassIndex, 1.0f}, {1.4, MasterBypassIndex, 0.0f}},
-         -1.0, -1.0, 0x9395e303f3a2da96ull},
+         -1.0, -1.0, 0x2574c37a166b94b9ull},
         {"4/2 48 kHz, External on, blocks of 64", 4, 2, 48000.0, {64},
-         {Moving[0], Moving[1], Moving[2], Moving[3], Moving[4], {0.0, ExternalIndex, 1.0f}}, -1.0, -1.0, 0x8f3259ba2bc97ef4ull},
+         {Moving[0], Moving[1], Moving[2], Moving[3], Moving[4], {0.0, ExternalIndex, 1.0f}}, -1.0, -1.0, 0x8446cab56420d6b1ull},
         {"4/2 88.2 kHz, External off, blocks of 256, host bypass on the way", 4, 2, 88200.0, {256},
-         {Moving[0], Moving[3], Moving[4]}, 1.0, 1.3, 0x52602f0c77186ecdull},
+         {Moving[0], Moving[3], Moving[4]}, 1.0, 1.3, 0xe9f75caf85ec62b0ull},
         {"2/2 48 kHz, External on and off again, blocks of 480", 2, 2, 48000.0, {480},
          {Moving[4], {0.0, ExternalIndex, 1.0f}, {1.0, ExternalIndex, 0.0f}, {1.6, ExternalIndex, 1.0f}}, -1.0,
-         -1.0, 0xf904fee9675511eull},
+         -1.0, 0x51fd2f5b1ee165ccull},
         {"2/2 192 kHz, blocks of 1024, lowest shelf corner, release and reduction changing", 2, 2, 192000.0,
          {1024},
          {{0.0, RangeIndex, 1.0f}, {0.0, ReleaseIndex, 0.0f}, {0.0, ReductionIndex, 1.0f},
           {0.7, ReleaseIndex, 0.5f}, {1.1, ReductionIndex, 0.2f}, {1.9, RangeIndex, 0.0f}},
-         -1.0, -1.0, 0xa1b70ee3221ed79full},
+         -1.0, -1.0, 0x63f6428eb3701038ull},
         {"1/1 22.05 kHz, blocks of 32, highest shelf corner", 1, 1, 22050.0, {32},
-         {Moving[0], Moving[1], {0.0, RangeIndex, 0.0f}, Moving[4]}, -1.0, -1.0, 0x5e7bdc63626cd5c2ull},
+         {Moving[0], Moving[1], {0.0, RangeIndex, 0.0f}, Moving[4]}, -1.0, -1.0, 0xec8608224c4b662aull},
     };
 
     for (const Case& c : cases)
@@ -160,7 +165,7 @@ TEST(AudioPathChecksum, OutputsMatchTheirRecordedChecksums)
 }
 
 // The same run twice gives the same bits: the checksums above test the arithmetic, not chance.
-TEST(AudioPathChecksum, RunsAreRepeatable)
+TEST_P(AudioPathChecksum, RunsAreRepeatable)
 {
     const Case c{"2/2 48 kHz", 2, 2, 48000.0, {64, 7}, {Moving[0], Moving[1], Moving[4]}, 0.5, 0.6, 0};
     EXPECT_EQ(RunCase(c), RunCase(c));
