@@ -11,6 +11,7 @@ AldercottUnspiller::AldercottUnspiller()
     // Fixed for the user: a 5 ms look-ahead and a high shelf.
     ExpanderParam.LookaheadMs = 5.0f;
     ExpanderParam.HighShelf = true;
+    Expander.Reserve(2, HybridDelay::LengthFor(HighestSampleRate, ExpanderParam.LookaheadMs));
     SetParam(CoreParam);
 }
 
@@ -39,6 +40,7 @@ void AldercottUnspiller::setSampleRate(float fs)
         return;
     CoreParam.SampleRate = fs;
     ExpanderParam.SampleRate = fs;
+    Expander.Reserve(2, HybridDelay::LengthFor(fs, ExpanderParam.LookaheadMs));
     Expander.SetParam(ExpanderParam, true);
     PublishGain();
 }

@@ -28,13 +28,17 @@ public:
         float Reduction = -20.0f;  // dB, -50..0
     };
 
+    // The highest sample rate a host may run: up to it, and for one or two channels, nothing is
+    // allocated after construction. A higher rate allocates in setSampleRate.
+    static constexpr float HighestSampleRate = 768000.0f;
+
     AldercottUnspiller();
 
     // Applies a full user record without interrupting the signal: filters glide to the new settings.
     void SetParam(Param p);
     // A new, non-zero rate resets the expander's signal state: follower and smoother at rest, the
-    // shelf at 0 dB, the filters at their new designs from silence (the delayed audio stays when the
-    // look-ahead keeps its length). The same rate or 0 does nothing.
+    // shelf at 0 dB; the filters glide to their designs for the new rate (the delayed audio stays
+    // when the look-ahead keeps its length). The same rate or 0 does nothing.
     void setSampleRate(float fs);
 
     // n samples of NumChannels channels in place, keyed by key (NumChannels channels) or, when it
