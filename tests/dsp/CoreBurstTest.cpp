@@ -180,9 +180,16 @@ TEST_P(RandomSessions, StayWithinOneAndAHalfTimesTheInputsPeak)
                 failed, static_cast<unsigned long long>(last - first + 1), worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreBursts, RandomSessions,
-                         ::testing::Values(SeedGroup{1, 250}, SeedGroup{251, 500}, SeedGroup{501, 750},
-                                           SeedGroup{751, 1000}),
+// Seeds 1 to 1000 in eight groups, so that the checking builds spread them over the cores.
+std::vector<SeedGroup> SuiteSeedGroups()
+{
+    std::vector<SeedGroup> groups;
+    for (uint64_t first = 1; first <= 1000; first += 125)
+        groups.push_back({first, first + 124});
+    return groups;
+}
+
+INSTANTIATE_TEST_SUITE_P(CoreBursts, RandomSessions, ::testing::ValuesIn(SuiteSeedGroups()),
                          [](const ::testing::TestParamInfo<SeedGroup>& info) {
                              return "Seeds" + std::to_string(info.param.First) + "To" + std::to_string(info.param.Last);
                          });
