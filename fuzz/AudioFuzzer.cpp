@@ -14,15 +14,15 @@
 // Checks, besides AddressSanitizer and UBSan:
 // - finite input gives finite output: every output sample is finite unless a non-finite input
 //   sample came in at most one look-ahead (the reported latency) before it;
-// - the output's peak stays within a bound times the largest finite input sample so far. The shelf
-//   path may give 1.5 times what its filter gives without a change. A cut shelf of slope 1 turns a
-//   peak of 1 into at most the sum of its impulse response's magnitudes: worst over gains of 0 to
-//   -50 dB, 1.70 for corners up to 0.4535 of the rate (20 kHz at 44.1 kHz), 2.12 up to 0.49, 2.38
-//   up to 0.4999; so whatever margin below half the rate the corner keeps, 1.5 * 2.4 = 3.6. Audition
-//   may give 2 times the key's own peak; the key band-pass's sum is below 3 for every reachable
-//   centre, rate and bandwidth (it nears 3 as the bandwidth grows without bound, Q near 0), so once
-//   Audition has been on the bound is 2 * 3 = 6. Besides, 1e-30 for the denormal guards' rounding.
+// - the output's peak stays within 1.5 times what the filters in use give without a change, times
+//   the largest finite input sample so far. A filter held at one design turns an input of peak 1
+//   into at most the sum of the magnitudes of its impulse response; the bound takes the largest such
+//   sum over the designs the session has used: the shelf at every corner and rate it had, over every
+//   gain from 0 dB down to the lowest Reduction so far, and, once Audition has been on, the key
+//   band-pass at every centre, bandwidth and rate it had (the key filter unfiltered counts 1).
+//   Besides, 1e-30 for the denormal guards' rounding.
 #include "AldercottUnspillerAudioProcessor.h"
+#include "EQ_RBJ.h"
 #include "FuzzConfiguration.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -35,7 +35,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <tuple>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
@@ -49,8 +51,7 @@ constexpr int MaxSteps = 48;
 constexpr int64_t MaxFramesPerSession = 1 << 16;
 constexpr int64_t MaxTailFrames = 1 << 15;
 constexpr float MaxInput = 1.0e6f;
-constexpr float ShelfPeakBound = 1.5f * 2.4f;
-constexpr float AuditionPeakBound = 2.0f * 3.0f;
+constexpr double ChangeAllowance = 1.5; // over what the filters in use give without a change
 // The denormal guards round the filters' states to multiples of about 2e-34 (the spacing of doubles
 // near 1e-18), so input far below that comes out as a few such steps whatever its own level.
 constexpr float GuardResolution = 1.0e-30f;
@@ -77,6 +78,84 @@ constexpr float SpecialValues[] = {
     1.0e30f,
 };
 constexpr int NumNonFiniteSpecialValues = 4; // the first four
+
+// The sum of the magnitudes of a design's impulse response, designed at once and run as the
+// filter runs it: the most by which that filter, held unchanged, can raise an input's peak. The
+// response is followed until a stretch of 512 samples adds less than 1e-6 of the sum twice in a
+// row (or for 2^24 samples). A design is measured once, until many others have been.
+class ImpulseSums
+{
+public:
+    double Of(const EQ_RBJ::RBJ_Filter& design)
+    {
+        const Key key{design.Type, Bits(design.SampleRate), Bits(design.Freq), Bits(design.GainDb), Bits(design.QBwSlope)};
+        if (const auto found = Sums.find(key); found != Sums.end())
+            return found->second;
+        Probe->SetParam(design, 0);
+        Probe->Flush();
+        constexpr int Stretch = 512;
+        double sum = 0.0;
+        int quiet = 0;
+        for (long n = 0; quiet < 2 && n < (1L << 24); n += Stretch)
+        {
+            double stretch = 0.0;
+            for (int i = 0; i < Stretch; ++i)
+                stretch += std::fabs(static_cast<double>(Probe->ClockProcess_Dynamic(n + i == 0 ? 1.0f : 0.0f)));
+            sum += stretch;
+            quiet = stretch <= 1e-6 * sum ? quiet + 1 : 0;
+        }
+        if (Sums.size() >= MaxKept)
+            Sums.clear();
+        Sums.emplace(key, sum);
+        return sum;
+    }
+
+private:
+    using Key = std::tuple<int32_t, uint32_t, uint32_t, uint32_t, uint32_t>;
+    static constexpr std::size_t MaxKept = 1 << 16;
+
+    static uint32_t Bits(float x) noexcept
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    std::unique_ptr<EQ_RBJ> Probe = std::make_unique<EQ_RBJ>();
+    std::map<Key, double> Sums;
+};
+
+ImpulseSums& SharedImpulseSums()
+{
+    static ImpulseSums sums;
+    return sums;
+}
+
+// The shelf as the core keeps it: a high shelf of slope 1 with its corner from 25 Hz to 0.48 of the
+// rate. The largest impulse sum over the gains from 0 dB down to `lowestGainDb`, in steps of 2 dB
+// and at `lowestGainDb` itself; the sum changes smoothly with the gain, by less than 0.1 % within a
+// step.
+double ShelfImpulseSum(float rate, float rangeHz, float lowestGainDb)
+{
+    const float corner = std::min(std::max(rangeHz, 25.0f), 0.48f * rate);
+    double largest = 0.0;
+    for (float gain = 0.0f;; gain -= 2.0f)
+    {
+        const float g = std::max(gain, lowestGainDb);
+        largest = std::max(largest, SharedImpulseSums().Of({EQ_RBJ::RBJ_HighShelf, rate, corner, g, 1.0f}));
+        if (g <= lowestGainDb)
+            return largest;
+    }
+}
+
+// The key band-pass as the core designs it; a bandwidth of 0 passes the key unfiltered.
+double KeyImpulseSum(float rate, float fundamental, float bandwidth)
+{
+    if (bandwidth == 0.0f)
+        return 1.0;
+    return SharedImpulseSums().Of(
+        {EQ_RBJ::RBJ_BandPass, rate, fundamental, 0.0f, Q2Bandwidth(bandwidth, fundamental, rate)});
+}
 
 // UNSPILLER_FUZZ_TRACE=1 in the environment prints every step of a session, to replay a finding.
 bool Tracing()
@@ -225,6 +304,9 @@ private:
     int64_t NonFiniteInputAt = -1;
     float InputPeak = 0.0f;       // the largest finite input magnitude so far
     bool AuditionWasOn = false;
+    float LowestReduction = 0.0f; // dB
+    double ShelfSum = 1.0;        // the largest impulse sums of the designs used so far
+    double KeySum = 1.0;
 
     void SetParameter(int index, float value)
     {
@@ -330,6 +412,16 @@ private:
         }
     }
 
+    // The designs this block runs with: the settings reach the core at the start of a block.
+    void NoteDesignsInUse()
+    {
+        const auto real = [this](int index) { return NormalisedToRealUnits(index, Processor->getParameter(index)); };
+        const auto rate = static_cast<float>(Rate);
+        LowestReduction = std::min(LowestReduction, real(ReductionIndex));
+        ShelfSum = std::max(ShelfSum, ShelfImpulseSum(rate, real(RangeIndex), LowestReduction));
+        KeySum = std::max(KeySum, KeyImpulseSum(rate, real(FundamentalIndex), real(BandwidthIndex)));
+    }
+
     void ProcessBlock(int n, Signal signal, bool hostBypass)
     {
         const int channels = std::max<int>(Layout.inputs, Layout.outputs);
@@ -358,6 +450,7 @@ private:
                     InputPeak = std::max(InputPeak, std::fabs(x));
 
         AuditionWasOn = AuditionWasOn || Processor->getParameter(AuditionIndex) != 0.0f;
+        NoteDesignsInUse();
         juce::MidiBuffer midi;
         if (hostBypass)
             Processor->processBlockBypassed(buffer, midi);
@@ -371,12 +464,14 @@ private:
             UncheckedUntil = std::max<int64_t>(UncheckedUntil, NonFiniteInputAt + latency + 1);
         }
 
-        const float bound = (AuditionWasOn ? AuditionPeakBound : ShelfPeakBound) * InputPeak + GuardResolution;
+        const double unchanged = AuditionWasOn ? std::max(ShelfSum, KeySum) : ShelfSum;
+        const auto bound = static_cast<float>(ChangeAllowance * unchanged * InputPeak) + GuardResolution;
         if (Tracing())
             Trace("block at %lld: %d frames%s%s, latency %d, output peak %g, input peak so far %g\n",
                   static_cast<long long>(Frames), n, signal == Signal::Drum ? ", drum" : "",
                   hostBypass ? ", host bypass" : "", Processor->getLatencySamples(),
                   static_cast<double>(buffer.getMagnitude(0, n)), static_cast<double>(InputPeak));
+        Trace("  impulse sums: shelf %g, key %g%s\n", ShelfSum, KeySum, AuditionWasOn ? " (audition has been on)" : "");
         for (int channel = 0; channel < Layout.outputs; ++channel)
         {
             for (int i = 0; i < n; ++i)
@@ -396,11 +491,13 @@ private:
     [[noreturn]] void Report(const char* what, int channel, int i, int n, float y, float bound)
     {
         std::fprintf(stderr,
-                     "audio fuzzer: %s: %g at frame %lld of a %d-frame block, output %d; bound %g (input peak %g)\n"
+                     "audio fuzzer: %s: %g at frame %lld of a %d-frame block, output %d; bound %g (input peak %g; "
+                     "impulse sums: shelf %g, key %g%s)\n"
                      "  variant %s, layout %d/%d, rate %.3f Hz, announced %d, latency %d, last non-finite input %lld\n"
                      "  parameters:",
                      what, static_cast<double>(y), static_cast<long long>(Frames + i), n, channel,
-                     static_cast<double>(bound), static_cast<double>(InputPeak), GetDeliverableConfiguration().pluginName,
+                     static_cast<double>(bound), static_cast<double>(InputPeak), ShelfSum, KeySum,
+                     AuditionWasOn ? ", audition has been on" : "", GetDeliverableConfiguration().pluginName,
                      Layout.inputs, Layout.outputs, Rate, Announced, Processor->getLatencySamples(),
                      static_cast<long long>(NonFiniteInputAt));
         for (int index = 0; index < NumUnspillerParameters; ++index)

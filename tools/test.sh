@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Release build with all suites, then a ThreadSanitizer
 # build and an AddressSanitizer/UBSan build of the suites that check threads and untrusted input,
-# then the libFuzzer targets (built with clang), each for FUZZ_SECONDS (default 90) at once.
+# then the libFuzzer targets (built with clang: the state, the audio path, the signal-processing
+# core), each for FUZZ_SECONDS (default 90) at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,7 @@ for sanitizer in thread address; do
         run_suite "$dir" -L "$sanitizer"
 done
 
-# Fuzzing: the state and the audio target side by side, each from its seed corpus (copied, so the
+# Fuzzing: the state, audio and core targets side by side, each from its seed corpus (copied, so the
 # repository's corpus stays as committed). Any crash, sanitizer report, failed check or input that
 # takes longer than 30 s fails the run; the input is kept as <build>-fuzz/<target>-crash-*.
 fuzz_dir="$build-fuzz"
@@ -44,7 +45,7 @@ cmake --build "$fuzz_dir" -j "$jobs" --target check_fuzz
 fuzz_seconds=${FUZZ_SECONDS:-90}
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
-targets=(state audio)
+targets=(state audio core)
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$fuzz_work/$target"
