@@ -351,22 +351,6 @@ TEST(DynamicSOS, WithoutInputNoSampleLengthensTheStateWhateverTheCoefficientsDo)
 
 namespace
 {
-// The peak of a design's output for a sine of amplitude 1 at `frequency` (radians per sample), in
-// its steady state.
-double SteadyPeak(const Biquad& q, double frequency)
-{
-    IIR_DynamicSOS section;
-    SetAtOnce(section, q);
-    double peak = 0.0;
-    for (int n = 0; n < 40000; ++n)
-    {
-        const double y = std::fabs(section.ClockProcess(std::sin(frequency * n)));
-        if (n >= 30000)
-            peak = std::max(peak, y);
-    }
-    return peak;
-}
-
 struct HandOverCase
 {
     const char* kind;
@@ -462,7 +446,9 @@ TEST(DynamicSOS, ADecayingSignalNeverTurnsDenormal)
             ASSERT_TRUE(single == 0.0f || single >= std::numeric_limits<float>::min()) << d.name << ", sample " << n;
         }
         if (d.decaysWithin400000Samples)
+        {
             EXPECT_LT(std::fabs(y), 1e-30) << d.name;
+        }
     }
 }
 
