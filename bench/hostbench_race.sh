@@ -10,9 +10,11 @@
 # Debian gates and expanders, set as the hostbench tool's peers.sh sets them). Every entry runs
 # 2 in / 2 out at 48 kHz unless its extra options say otherwise.
 #
-# HOSTBENCH (environment) names the hostbench binary.
+# HOSTBENCH (environment) names the hostbench binary; without it, the race takes the one that the
+# hostbench README builds beside the checkout (../hostbench-build from the checkout's root).
 set -u
-HB=${HOSTBENCH:-/work/hostbench-build/hostbench_artefacts/Release/hostbench}
+root=$(cd "$(dirname "$0")/.." && pwd)
+HB=${HOSTBENCH:-$root/../hostbench-build/hostbench_artefacts/Release/hostbench}
 ROUNDS=5
 SECONDS_AUDIO=60
 CPU=
@@ -26,11 +28,12 @@ while getopts "r:s:c:b:o:" opt; do
     c) CPU=$OPTARG ;;
     b) BLOCKS=$OPTARG ;;
     o) OUT=$OPTARG; mkdir -p "$OUT" ;;
-    *) sed -n '2,14p' "$0"; exit 2 ;;
+    *) sed -n '2,15p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[[ $# -gt 0 ]] || { sed -n '2,14p' "$0"; exit 2; }
+[[ $# -gt 0 ]] || { sed -n '2,15p' "$0"; exit 2; }
+[[ -x $HB ]] || { echo "no hostbench at $HB: build it as its README says, or set HOSTBENCH" >&2; exit 2; }
 
 lsp_common="--set sla=@5 --set shpm=@12~dB --set shpf=@60 --set slpm=@12~dB --set slpf=@250 --set scs=@Middle"
 declare -A PEER=(
