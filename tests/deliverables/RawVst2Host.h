@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
-#include <utility>
+#include <thread>
 #include <vector>
 
 namespace Vst2
@@ -24,6 +25,14 @@ using AudioChannels = std::vector<std::vector<float>>;
 class Vst2HostLog
 {
 public:
+    struct Call
+    {
+        Vst2::AEffect* Effect;
+        int Opcode;
+        std::thread::id Thread;  // the thread the plug-in called from
+        int InitialDelay;        // the latency in the plug-in's record as the call arrived
+    };
+
     static Vst2HostLog& Get()
     {
         static Vst2HostLog log;
@@ -34,7 +43,7 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            calls.emplace_back(effect, opcode);
+            calls.push_back({effect, opcode, std::this_thread::get_id(), effect != nullptr ? effect->initialDelay : 0});
         }
         received.notify_all();
     }
@@ -42,7 +51,7 @@ public:
     void Forget(Vst2::AEffect* effect)
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        calls.erase(std::remove_if(calls.begin(), calls.end(), [effect](const auto& call) { return call.first == effect; }),
+        calls.erase(std::remove_if(calls.begin(), calls.end(), [effect](const Call& call) { return call.Effect == effect; }),
                     calls.end());
     }
 
@@ -51,14 +60,25 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex);
         return received.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::find(calls.begin(), calls.end(), std::make_pair(effect, opcode)) != calls.end();
+            return std::any_of(calls.begin(), calls.end(),
+                               [&](const Call& call) { return call.Effect == effect && call.Opcode == opcode; });
         });
+    }
+
+    // The calls of one kind that have arrived so far.
+    std::vector<Call> CallsOf(Vst2::AEffect* effect, int opcode)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Call> found;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(found),
+                     [&](const Call& call) { return call.Effect == effect && call.Opcode == opcode; });
+        return found;
     }
 
 private:
     std::mutex mutex;
     std::condition_variable received;
-    std::vector<std::pair<Vst2::AEffect*, int>> calls;
+    std::vector<Call> calls;
 };
 
 inline Vst2::VstIntPtr RawVst2HostCallback(Vst2::AEffect* effect, int opcode, int, Vst2::VstIntPtr, void*, float)
@@ -75,14 +95,16 @@ inline Vst2::VstIntPtr RawVst2HostCallback(Vst2::AEffect* effect, int opcode, in
 class RawVst2Plugin
 {
 public:
-    // Created through the named entry point ("main" is the older name some hosts look for). The
-    // library stays loaded for the whole run: a host gains nothing from unloading it in a test.
-    explicit RawVst2Plugin(const char* path, const char* entryPoint = "VSTPluginMain")
+    // Created through the named entry point ("main" is the older name some hosts look for), calling
+    // back the given host. The library stays loaded for the whole run: a host gains nothing from
+    // unloading it in a test.
+    explicit RawVst2Plugin(const char* path, const char* entryPoint = "VSTPluginMain",
+                           Vst2::audioMasterCallback host = &RawVst2HostCallback)
     {
         using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
         if (void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL))
             if (const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, entryPoint)))
-                effect = entry(&RawVst2HostCallback);
+                effect = entry(host);
         if (effect != nullptr)
             Dispatch(Vst2::effOpen);
     }

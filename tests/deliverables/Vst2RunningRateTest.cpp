@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -103,6 +106,98 @@ TEST_P(Vst2RateWhileResumed, TakesEffectBeforeTheNextBlockAsAfterASuspend)
         for (size_t c = 0; c < suspended.Outputs.size(); ++c)
             EXPECT_EQ(whileResumed.Outputs[c], suspended.Outputs[c]) << "output " << c;
     }
+}
+
+// Hosts read the latency as soon as the rate call returns (Audacity trims the output by what it
+// reads then). By that time the plug-in's record holds the new rate's latency, and the host has
+// been told of it on the thread that set the rate, with the record already up to date; a rate that
+// leaves the latency as it was tells the host nothing.
+struct RateStep
+{
+    float From;
+    float To;
+    int Latency; // at To
+};
+
+const RateStep RateSteps[] = {
+    {44100.0f, 48000.0f, 240}, {48000.0f, 44100.0f, 221},  {44100.0f, 96000.0f, 480},
+    {96000.0f, 8000.0f, 40},   {8000.0f, 768000.0f, 3840}, {48000.0f, 48000.0f, 240},
+};
+
+void ExpectToldOnThisThread(Vst2::AEffect& effect, const int latencyBefore, const int latencyAfter)
+{
+    int toldHere = 0;
+    for (const auto& call : Vst2HostLog::Get().CallsOf(&effect, Vst2::audioMasterIOChanged))
+    {
+        if (call.Thread != std::this_thread::get_id())
+            continue;
+        ++toldHere;
+        EXPECT_EQ(call.InitialDelay, latencyAfter) << "the host was told before the record held the latency";
+    }
+    EXPECT_EQ(toldHere, latencyBefore == latencyAfter ? 0 : 1) << "audioMasterIOChanged from the calling thread";
+}
+
+TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
+{
+    for (const RateStep& step : RateSteps)
+    {
+        SCOPED_TRACE(testing::Message() << step.From << " Hz, then " << step.To << " Hz while resumed");
+        RawVst2Plugin plugin(GetParam().vst2Binary);
+        ASSERT_TRUE(plugin.Loaded());
+        Vst2::AEffect& effect = plugin.Effect();
+        plugin.Start(step.From, BlockSize);
+        for (int block = 0; block < 3; ++block)
+            plugin.Process(Signal(effect.numInputs, block), BlockSize);
+
+        const int before = effect.initialDelay;
+        Vst2HostLog::Get().Forget(&effect);
+        plugin.SetSampleRate(step.To);
+        EXPECT_EQ(effect.initialDelay, step.Latency);
+        ExpectToldOnThisThread(effect, before, step.Latency);
+
+        // And the plug-in runs on at the new rate.
+        const AudioChannels out = plugin.Process(Signal(effect.numInputs, 0), BlockSize);
+        EXPECT_EQ(effect.initialDelay, step.Latency);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& channel) {
+            return std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); });
+        }));
+    }
+}
+
+// The same while the host's audio thread runs blocks at full speed: the call waits for the block
+// in progress, never the other way round, and returns with the latency in place.
+TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturnsWhileBlocksRun)
+{
+    RawVst2Plugin plugin(GetParam().vst2Binary);
+    ASSERT_TRUE(plugin.Loaded());
+    Vst2::AEffect& effect = plugin.Effect();
+    plugin.Start(44100.0f, BlockSize);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const AudioChannels input = Signal(effect.numInputs, 0);
+        while (!done)
+        {
+            plugin.Process(input, BlockSize);
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+    {
+        const RateStep& step = RateSteps[static_cast<size_t>(i) % std::size(RateSteps)];
+        SCOPED_TRACE(testing::Message() << "change " << i << " to " << step.To << " Hz");
+        const int before = effect.initialDelay;
+        Vst2HostLog::Get().Forget(&effect);
+        plugin.SetSampleRate(step.To);
+        EXPECT_EQ(effect.initialDelay, step.Latency);
+        ExpectToldOnThisThread(effect, before, step.Latency);
+        // Let the audio thread run a block or two at each rate.
+        for (const int target = blocks + 2; blocks < target;)
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
 }
 
 // The host's message thread sets rates while its audio thread runs blocks: nothing in between may
