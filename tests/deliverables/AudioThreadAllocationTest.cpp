@@ -5,18 +5,15 @@
 // heap call counted around it is the plug-in's.
 
 #include "BuiltPlugins.h"
-#include "HeapCallCounter.h"
 #include "ParameterHelpers.h"
 #include "RandomHostSession.h"
 #include "RawVst2Host.h"
 #include "RawVst3Audio.h"
+#include "SessionHeapCalls.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <random>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -26,64 +23,13 @@ constexpr int MaxOutputs = 2;
 constexpr int SessionsPerPlugin = 3;
 constexpr int BlocksPerSession = 400;
 
-// The host's audio buffers, written before each block outside the count: quiet noise with a loud
-// burst now and then, so the expander opens and closes and a key input matters.
-class HostBuffers
+// The host's audio buffers, written before each block outside the count.
+struct HostBuffers
 {
-public:
-    explicit HostBuffers(unsigned seed) : random(seed)
-    {
-        for (size_t c = 0; c < MaxInputs; ++c)
-            inputPointers[c] = inputs[c].data();
-        for (size_t c = 0; c < MaxOutputs; ++c)
-            outputPointers[c] = outputs[c].data();
-    }
+    explicit HostBuffers(unsigned seed) : Inputs(seed), Outputs(seed) {}
 
-    void Fill(int numSamples)
-    {
-        const bool burst = std::uniform_int_distribution<int>(0, 7)(random) == 0;
-        std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
-        for (auto& channel : inputs)
-            for (int i = 0; i < numSamples; ++i)
-                channel[static_cast<size_t>(i)] = noise(random) * (burst && i < 64 ? 40.0f : 1.0f);
-    }
-
-    float** Inputs() noexcept { return inputPointers.data(); }
-    float** Outputs() noexcept { return outputPointers.data(); }
-
-private:
-    std::mt19937 random;
-    std::array<std::array<float, MaxBlockSize>, MaxInputs> inputs{};
-    std::array<std::array<float, MaxBlockSize>, MaxOutputs> outputs{};
-    std::array<float*, MaxInputs> inputPointers{};
-    std::array<float*, MaxOutputs> outputPointers{};
-};
-
-// Collects the blocks that made heap calls, described for the failure message.
-class HeapCallLog
-{
-public:
-    template <typename Block>
-    void Count(int block, const HostSessionStep& step, Block&& run)
-    {
-        long allocations = 0;
-        long releases = 0;
-        {
-            const HeapCallCounter counter;
-            run();
-            allocations = counter.Allocations();
-            releases = counter.Releases();
-        }
-        if (allocations != 0 || releases != 0)
-            faults.push_back("block " + std::to_string(block) + ", " + step.Describe() + ": "
-                             + std::to_string(allocations) + " allocations, " + std::to_string(releases)
-                             + " releases");
-    }
-
-    const std::vector<std::string>& Faults() const noexcept { return faults; }
-
-private:
-    std::vector<std::string> faults;
+    RandomSessionAudio<MaxInputs, MaxBlockSize> Inputs;
+    RandomSessionAudio<MaxOutputs, MaxBlockSize> Outputs;
 };
 
 class AudioThreadHeapCalls : public testing::TestWithParam<BuiltPlugin>
@@ -101,54 +47,70 @@ Vst2::VstIntPtr QuietVst2Host(Vst2::AEffect*, int opcode, int, Vst2::VstIntPtr, 
     }
 }
 
-std::vector<std::string> Vst2BlocksWithHeapCalls(const char* path, unsigned seed)
+// A session's host calls in VST 2.4 terms.
+class Vst2SessionHost
+{
+public:
+    Vst2SessionHost(RawVst2Plugin& plugin, unsigned seed) : plugin(plugin), effect(plugin.Effect()), buffers(seed) {}
+
+    void SetParameter(int index, float value) { effect.setParameter(&effect, index, value); }
+    void SetHostBypass(bool on) { plugin.Dispatch(Vst2::effSetBypass, 0, on ? 1 : 0); }
+
+    // Unprepared: set while resumed, as some hosts do.
+    bool SetRate(double rate, bool prepared)
+    {
+        if (prepared)
+            plugin.Suspend();
+        plugin.SetSampleRate(static_cast<float>(rate));
+        if (prepared)
+            plugin.Resume();
+        return true;
+    }
+
+    void FillBlock(int numSamples) { buffers.Inputs.Fill(numSamples); }
+    void ProcessBlock(int numSamples)
+    {
+        effect.processReplacing(&effect, buffers.Inputs.Channels(), buffers.Outputs.Channels(), numSamples);
+    }
+
+private:
+    RawVst2Plugin& plugin;
+    Vst2::AEffect& effect;
+    HostBuffers buffers;
+};
+
+SessionHeapCalls Vst2Session(const char* path, unsigned seed)
 {
     RawVst2Plugin plugin(path, "VSTPluginMain", &QuietVst2Host);
     if (!plugin.Loaded())
-        return {"the plug-in did not load"};
-    Vst2::AEffect& effect = plugin.Effect();
+        return SessionHeapCalls::NotRun("the plug-in did not load");
     plugin.Start(48000.0f, MaxBlockSize);
-
-    RandomHostSession session(seed, MaxBlockSize);
-    HostBuffers buffers(seed);
-    HeapCallLog log;
-    bool hostBypass = false;
-    for (int block = 0; block < BlocksPerSession; ++block)
-    {
-        const HostSessionStep step = session.Next();
-        if (step.Parameter >= 0)
-            effect.setParameter(&effect, step.Parameter, step.Value);
-        if (step.ToggleHostBypass)
-        {
-            hostBypass = !hostBypass;
-            plugin.Dispatch(Vst2::effSetBypass, 0, hostBypass ? 1 : 0);
-        }
-        if (step.Rate != 0.0 && step.RatePrepared)
-        {
-            plugin.Suspend();
-            plugin.SetSampleRate(static_cast<float>(step.Rate));
-            plugin.Resume();
-        }
-        else if (step.Rate != 0.0)
-        {
-            // While resumed, as some hosts do.
-            plugin.SetSampleRate(static_cast<float>(step.Rate));
-        }
-        buffers.Fill(step.BlockSize);
-        log.Count(block, step, [&] { effect.processReplacing(&effect, buffers.Inputs(), buffers.Outputs(), step.BlockSize); });
-    }
-    return log.Faults();
+    Vst2SessionHost host(plugin, seed);
+    return SessionHeapCalls::Of(host, seed, MaxBlockSize, BlocksPerSession);
 }
 
-TEST_P(AudioThreadHeapCalls, NoVst2BlockAllocatesOrReleases)
+// A session's host calls in VST3 terms: parameter changes travel with the next block.
+class Vst3SessionHost
 {
-    for (unsigned seed = 1; seed <= SessionsPerPlugin; ++seed)
+public:
+    Vst3SessionHost(RawVst3Audio& audio, unsigned seed) : audio(audio), buffers(seed) {}
+
+    void SetParameter(int index, float value)
     {
-        SCOPED_TRACE(testing::Message() << "session " << seed);
-        const std::vector<std::string> faults = Vst2BlocksWithHeapCalls(GetParam().vst2Binary, seed);
-        EXPECT_TRUE(faults.empty()) << faults.size() << " blocks made heap calls, the first: " << faults.front();
+        audio.SetParameter(audio.Parameters()[static_cast<size_t>(index)].id, value);
     }
-}
+    void SetHostBypass(bool on) { audio.SetParameter(audio.BypassParameter(), on ? 1.0 : 0.0); }
+
+    // A VST3 host changes the rate only around a new set-up, while the plug-in is inactive.
+    bool SetRate(double rate, bool) { return audio.Start(rate, MaxBlockSize); }
+
+    void FillBlock(int numSamples) { buffers.Inputs.Fill(numSamples); }
+    void ProcessBlock(int numSamples) { audio.Process(buffers.Inputs.Channels(), buffers.Outputs.Channels(), numSamples); }
+
+private:
+    RawVst3Audio& audio;
+    HostBuffers buffers;
+};
 
 std::string Title(const Steinberg::Vst::ParameterInfo& info)
 {
@@ -162,49 +124,29 @@ std::string Title(const Steinberg::Vst::ParameterInfo& info)
     return title;
 }
 
-std::vector<std::string> Vst3BlocksWithHeapCalls(const char* binary, unsigned seed)
+SessionHeapCalls Vst3Session(const char* binary, unsigned seed)
 {
     RawVst3Plugin plugin(binary);
     if (!plugin.IsReady())
-        return {plugin.Error()};
+        return SessionHeapCalls::NotRun(plugin.Error());
     RawVst3Audio audio(plugin);
     if (!audio.IsReady() || !audio.HasBypassParameter() || audio.Parameters().size() < NumUnspillerParameters
         || Title(audio.Parameters()[MasterBypassIndex]) != "Master Bypass"
         || Title(audio.Parameters()[ExternalIndex]) != "External (3+4)")
-        return {"the plug-in lacks an audio processor or the parameters it is known by"};
+        return SessionHeapCalls::NotRun("the plug-in lacks an audio processor or the parameters it is known by");
     if (audio.NumInputs() > MaxInputs || audio.NumOutputs() > MaxOutputs || !audio.Start(48000.0, MaxBlockSize))
-        return {"the plug-in refused its own layout or the rate"};
-
-    RandomHostSession session(seed, MaxBlockSize);
-    HostBuffers buffers(seed);
-    HeapCallLog log;
-    bool hostBypass = false;
-    for (int block = 0; block < BlocksPerSession; ++block)
-    {
-        const HostSessionStep step = session.Next();
-        if (step.Parameter >= 0)
-            audio.SetParameter(audio.Parameters()[static_cast<size_t>(step.Parameter)].id, step.Value);
-        if (step.ToggleHostBypass)
-        {
-            hostBypass = !hostBypass;
-            audio.SetParameter(audio.BypassParameter(), hostBypass ? 1.0 : 0.0);
-        }
-        // A VST3 host changes the rate only around a new set-up, while the plug-in is inactive.
-        if (step.Rate != 0.0 && !audio.Start(step.Rate, MaxBlockSize))
-            return {"the plug-in refused " + std::to_string(step.Rate) + " Hz"};
-        buffers.Fill(step.BlockSize);
-        log.Count(block, step, [&] { audio.Process(buffers.Inputs(), buffers.Outputs(), step.BlockSize); });
-    }
-    return log.Faults();
+        return SessionHeapCalls::NotRun("the plug-in refused its own layout or the rate");
+    Vst3SessionHost host(audio, seed);
+    return SessionHeapCalls::Of(host, seed, MaxBlockSize, BlocksPerSession);
 }
 
-TEST_P(AudioThreadHeapCalls, NoVst3BlockAllocatesOrReleases)
+TEST_P(AudioThreadHeapCalls, NoBlockOfEitherFormatAllocatesOrReleases)
 {
     for (unsigned seed = 1; seed <= SessionsPerPlugin; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "session " << seed);
-        const std::vector<std::string> faults = Vst3BlocksWithHeapCalls(GetParam().vst3Binary, seed);
-        EXPECT_TRUE(faults.empty()) << faults.size() << " blocks made heap calls, the first: " << faults.front();
+        EXPECT_TRUE(Vst2Session(GetParam().vst2Binary, seed).None()) << "VST 2.4";
+        EXPECT_TRUE(Vst3Session(GetParam().vst3Binary, seed).None()) << "VST3";
     }
 }
 

@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <iterator>
 #include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Vst2
@@ -25,14 +24,6 @@ using AudioChannels = std::vector<std::vector<float>>;
 class Vst2HostLog
 {
 public:
-    struct Call
-    {
-        Vst2::AEffect* Effect;
-        int Opcode;
-        std::thread::id Thread;  // the thread the plug-in called from
-        int InitialDelay;        // the latency in the plug-in's record as the call arrived
-    };
-
     static Vst2HostLog& Get()
     {
         static Vst2HostLog log;
@@ -43,7 +34,7 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            calls.push_back({effect, opcode, std::this_thread::get_id(), effect != nullptr ? effect->initialDelay : 0});
+            calls.emplace_back(effect, opcode);
         }
         received.notify_all();
     }
@@ -51,7 +42,7 @@ public:
     void Forget(Vst2::AEffect* effect)
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        calls.erase(std::remove_if(calls.begin(), calls.end(), [effect](const Call& call) { return call.Effect == effect; }),
+        calls.erase(std::remove_if(calls.begin(), calls.end(), [effect](const auto& call) { return call.first == effect; }),
                     calls.end());
     }
 
@@ -60,25 +51,14 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex);
         return received.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::any_of(calls.begin(), calls.end(),
-                               [&](const Call& call) { return call.Effect == effect && call.Opcode == opcode; });
+            return std::find(calls.begin(), calls.end(), std::make_pair(effect, opcode)) != calls.end();
         });
-    }
-
-    // The calls of one kind that have arrived so far.
-    std::vector<Call> CallsOf(Vst2::AEffect* effect, int opcode)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        std::vector<Call> found;
-        std::copy_if(calls.begin(), calls.end(), std::back_inserter(found),
-                     [&](const Call& call) { return call.Effect == effect && call.Opcode == opcode; });
-        return found;
     }
 
 private:
     std::mutex mutex;
     std::condition_variable received;
-    std::vector<Call> calls;
+    std::vector<std::pair<Vst2::AEffect*, int>> calls;
 };
 
 inline Vst2::VstIntPtr RawVst2HostCallback(Vst2::AEffect* effect, int opcode, int, Vst2::VstIntPtr, void*, float)

@@ -15,8 +15,25 @@
 #include <array>
 #include <vector>
 
+// An interface object the host keeps for the whole run: no reference counting, and only its own
+// interface to offer.
+template <typename Interface>
+class HostOwned : public Interface
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        using Steinberg::FUnknownPrivate::iidEqual;
+        const bool known = iidEqual(iid, Steinberg::FUnknown::iid) || iidEqual(iid, Interface::iid);
+        *object = known ? this : nullptr;
+        return known ? Steinberg::kResultOk : Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 // The points of one parameter within a block.
-class FixedParamValueQueue : public Steinberg::Vst::IParamValueQueue
+class FixedParamValueQueue : public HostOwned<Steinberg::Vst::IParamValueQueue>
 {
 public:
     void Reset(Steinberg::Vst::ParamID id) noexcept
@@ -24,16 +41,6 @@ public:
         parameter = id;
         count = 0;
     }
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
-    {
-        using Steinberg::FUnknownPrivate::iidEqual;
-        const bool known = iidEqual(iid, Steinberg::FUnknown::iid) || iidEqual(iid, Steinberg::Vst::IParamValueQueue::iid);
-        *object = known ? this : nullptr;
-        return known ? Steinberg::kResultOk : Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return parameter; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return count; }
@@ -73,7 +80,7 @@ private:
 };
 
 // The parameter changes of one block, in either direction.
-class FixedParameterChanges : public Steinberg::Vst::IParameterChanges
+class FixedParameterChanges : public HostOwned<Steinberg::Vst::IParameterChanges>
 {
 public:
     void Clear() noexcept { count = 0; }
@@ -85,16 +92,6 @@ public:
         if (auto* queue = addParameterData(id, index))
             queue->addPoint(0, value, index);
     }
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
-    {
-        using Steinberg::FUnknownPrivate::iidEqual;
-        const bool known = iidEqual(iid, Steinberg::FUnknown::iid) || iidEqual(iid, Steinberg::Vst::IParameterChanges::iid);
-        *object = known ? this : nullptr;
-        return known ? Steinberg::kResultOk : Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return count; }
 

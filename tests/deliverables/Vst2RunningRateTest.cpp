@@ -124,17 +124,37 @@ const RateStep RateSteps[] = {
     {96000.0f, 8000.0f, 40},   {8000.0f, 768000.0f, 3840}, {48000.0f, 48000.0f, 240},
 };
 
-void ExpectToldOnThisThread(Vst2::AEffect& effect, const int latencyBefore, const int latencyAfter)
+// What the plug-in tells the host on the thread that watches: how often it reported a new latency,
+// and what its record held then. Other threads are not watched, so nothing reads the record while
+// the watching thread changes it.
+thread_local bool watching = false;
+thread_local int latencyReports = 0;
+thread_local int reportedLatency = -1;
+
+Vst2::VstIntPtr WatchingHost(Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
 {
-    int toldHere = 0;
-    for (const auto& call : Vst2HostLog::Get().CallsOf(&effect, Vst2::audioMasterIOChanged))
+    if (watching && opcode == Vst2::audioMasterIOChanged)
     {
-        if (call.Thread != std::this_thread::get_id())
-            continue;
-        ++toldHere;
-        EXPECT_EQ(call.InitialDelay, latencyAfter) << "the host was told before the record held the latency";
+        ++latencyReports;
+        reportedLatency = effect->initialDelay;
     }
-    EXPECT_EQ(toldHere, latencyBefore == latencyAfter ? 0 : 1) << "audioMasterIOChanged from the calling thread";
+    return RawVst2HostCallback(effect, opcode, index, value, ptr, opt);
+}
+
+// Sets the step's rate on this thread and checks what the host finds when the call returns.
+void ExpectLatencyWhenTheCallReturns(RawVst2Plugin& plugin, const RateStep& step)
+{
+    const int before = plugin.Effect().initialDelay;
+    watching = true;
+    latencyReports = 0;
+    plugin.SetSampleRate(step.To);
+    watching = false;
+    EXPECT_EQ(plugin.Effect().initialDelay, step.Latency);
+    EXPECT_EQ(latencyReports, before == step.Latency ? 0 : 1) << "audioMasterIOChanged from the calling thread";
+    if (latencyReports > 0)
+    {
+        EXPECT_EQ(reportedLatency, step.Latency) << "the host was told before the record held the latency";
+    }
 }
 
 TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
@@ -142,18 +162,14 @@ TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
     for (const RateStep& step : RateSteps)
     {
         SCOPED_TRACE(testing::Message() << step.From << " Hz, then " << step.To << " Hz while resumed");
-        RawVst2Plugin plugin(GetParam().vst2Binary);
+        RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
         ASSERT_TRUE(plugin.Loaded());
         Vst2::AEffect& effect = plugin.Effect();
         plugin.Start(step.From, BlockSize);
         for (int block = 0; block < 3; ++block)
             plugin.Process(Signal(effect.numInputs, block), BlockSize);
 
-        const int before = effect.initialDelay;
-        Vst2HostLog::Get().Forget(&effect);
-        plugin.SetSampleRate(step.To);
-        EXPECT_EQ(effect.initialDelay, step.Latency);
-        ExpectToldOnThisThread(effect, before, step.Latency);
+        ExpectLatencyWhenTheCallReturns(plugin, step);
 
         // And the plug-in runs on at the new rate.
         const AudioChannels out = plugin.Process(Signal(effect.numInputs, 0), BlockSize);
@@ -168,7 +184,7 @@ TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
 // in progress, never the other way round, and returns with the latency in place.
 TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturnsWhileBlocksRun)
 {
-    RawVst2Plugin plugin(GetParam().vst2Binary);
+    RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
     ASSERT_TRUE(plugin.Loaded());
     Vst2::AEffect& effect = plugin.Effect();
     plugin.Start(44100.0f, BlockSize);
@@ -187,11 +203,7 @@ TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturnsWhileBlocksRu
     {
         const RateStep& step = RateSteps[static_cast<size_t>(i) % std::size(RateSteps)];
         SCOPED_TRACE(testing::Message() << "change " << i << " to " << step.To << " Hz");
-        const int before = effect.initialDelay;
-        Vst2HostLog::Get().Forget(&effect);
-        plugin.SetSampleRate(step.To);
-        EXPECT_EQ(effect.initialDelay, step.Latency);
-        ExpectToldOnThisThread(effect, before, step.Latency);
+        ExpectLatencyWhenTheCallReturns(plugin, step);
         // Let the audio thread run a block or two at each rate.
         for (const int target = blocks + 2; blocks < target;)
             std::this_thread::yield();

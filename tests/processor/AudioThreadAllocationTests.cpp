@@ -5,10 +5,10 @@
 #include "HeapCallCounter.h"
 #include "ProcessorTestSupport.h"
 #include "RandomHostSession.h"
+#include "SessionHeapCalls.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -77,10 +77,9 @@ TEST(HeapCallCounter, SeesEachFormOfThisThreadsHeapCallsOnce)
 struct QuietHost : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++ParameterReports; }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++OtherReports; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 
     std::atomic<int> ParameterReports{0};
-    std::atomic<int> OtherReports{0};
 };
 
 struct Layout
@@ -107,85 +106,66 @@ constexpr int MaxChannels = 5;
 constexpr int SessionsPerLayout = 4;
 constexpr int BlocksPerSession = 600;
 
-// Input audio, written before each block outside the count: quiet noise with a loud burst now and
-// then on every channel, so the expander opens and closes and the key inputs matter.
-class SessionAudio
+using SessionAudio = RandomSessionAudio<MaxChannels, MaxBlockSize>;
+
+// A session's host calls made straight to the processor, as JUCE's wrappers make them.
+class ProcessorSessionHost
 {
 public:
-    explicit SessionAudio(unsigned seed) : random(seed)
+    ProcessorSessionHost(AldercottUnspillerAudioProcessor& processor, const Layout& layout, unsigned seed)
+        : processor(processor), numChannels(std::max(layout.Inputs, layout.Outputs)), audio(seed)
     {
-        for (int c = 0; c < MaxChannels; ++c)
-            pointers[static_cast<size_t>(c)] = storage[static_cast<size_t>(c)].data();
     }
 
-    float* const* Fill(int numSamples)
+    void SetParameter(int index, float value) { processor.setParameter(index, value); }
+    void SetHostBypass(bool on) { hostBypass = on; }
+
+    // Unprepared: the rate a block finds set without a prepareToPlay before it.
+    bool SetRate(double rate, bool prepared)
     {
-        const bool burst = std::uniform_int_distribution<int>(0, 7)(random) == 0;
-        std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
-        for (auto& channel : storage)
-            for (int i = 0; i < numSamples; ++i)
-                channel[static_cast<size_t>(i)] = noise(random) * (burst && i < 64 ? 40.0f : 1.0f);
-        return pointers.data();
+        processor.setRateAndBufferSizeDetails(rate, MaxBlockSize);
+        if (prepared)
+            processor.prepareToPlay(rate, MaxBlockSize);
+        return true;
+    }
+
+    void FillBlock(int numSamples) { buffer.setDataToReferTo(audio.Fill(numSamples), numChannels, numSamples); }
+    void ProcessBlock(int)
+    {
+        if (hostBypass)
+            processor.processBlockBypassed(buffer, midi);
+        else
+            processor.processBlock(buffer, midi);
     }
 
 private:
-    std::mt19937 random;
-    std::array<std::array<float, MaxBlockSize>, MaxChannels> storage{};
-    std::array<float*, MaxChannels> pointers{};
-};
-
-struct HeapCalls
-{
-    long Allocations = 0;
-    long Releases = 0;
-};
-
-// One session in one layout; returns a description of each block that made heap calls.
-std::vector<std::string> BlocksWithHeapCalls(const Layout& layout, unsigned seed)
-{
-    AldercottUnspillerAudioProcessor processor;
-    QuietHost host;
-    processor.addListener(&host);
-    PlayWith(processor, layout.Inputs, layout.Outputs, 48000.0, MaxBlockSize);
-
-    RandomHostSession session(seed, MaxBlockSize);
-    SessionAudio audio(seed);
+    AldercottUnspillerAudioProcessor& processor;
+    const int numChannels;
+    SessionAudio audio;
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     bool hostBypass = false;
-    std::vector<std::string> faults;
-    for (int block = 0; block < BlocksPerSession; ++block)
-    {
-        // What the host does between blocks, from whichever thread it uses.
-        const HostSessionStep step = session.Next();
-        if (step.Parameter >= 0)
-            processor.setParameter(step.Parameter, step.Value);
-        if (step.ToggleHostBypass)
-            hostBypass = !hostBypass;
-        if (step.Rate != 0.0)
-        {
-            processor.setRateAndBufferSizeDetails(step.Rate, MaxBlockSize);
-            if (step.RatePrepared)
-                processor.prepareToPlay(step.Rate, MaxBlockSize);
-        }
-        juce::AudioBuffer<float> buffer(audio.Fill(step.BlockSize), std::max(layout.Inputs, layout.Outputs),
-                                        step.BlockSize);
+};
 
-        HeapCalls calls;
-        {
-            const HeapCallCounter counter;
-            if (hostBypass)
-                processor.processBlockBypassed(buffer, midi);
-            else
-                processor.processBlock(buffer, midi);
-            calls = {counter.Allocations(), counter.Releases()};
-        }
-        if (calls.Allocations != 0 || calls.Releases != 0)
-            faults.push_back("block " + std::to_string(block) + ", " + step.Describe() + ": "
-                             + std::to_string(calls.Allocations) + " allocations, "
-                             + std::to_string(calls.Releases) + " releases");
-    }
-    processor.removeListener(&host);
-    return faults;
+struct SessionResult
+{
+    SessionHeapCalls HeapCalls;
+    int HostToldInBlocks = 0; // parameter changes the processor reported from inside a block
+};
+
+// One session in one layout.
+SessionResult RunSession(const Layout& layout, unsigned seed)
+{
+    AldercottUnspillerAudioProcessor processor;
+    QuietHost listener;
+    processor.addListener(&listener);
+    PlayWith(processor, layout.Inputs, layout.Outputs, 48000.0, MaxBlockSize);
+
+    ProcessorSessionHost host(processor, layout, seed);
+    SessionResult result{SessionHeapCalls::Of(host, seed, MaxBlockSize, BlocksPerSession)};
+    processor.removeListener(&listener);
+    result.HostToldInBlocks = listener.ParameterReports;
+    return result;
 }
 
 TEST(AudioThreadHeapCalls, NoBlockAllocatesOrReleasesInAnyLayoutOrSession)
@@ -196,8 +176,13 @@ TEST(AudioThreadHeapCalls, NoBlockAllocatesOrReleasesInAnyLayoutOrSession)
         {
             SCOPED_TRACE(testing::Message() << layout.Inputs << " in / " << layout.Outputs << " out (" << layout.What
                                             << "), session " << seed);
-            const std::vector<std::string> faults = BlocksWithHeapCalls(layout, seed);
-            EXPECT_TRUE(faults.empty()) << faults.size() << " blocks made heap calls, the first: " << faults.front();
+            const SessionResult result = RunSession(layout, seed);
+            EXPECT_TRUE(result.HeapCalls.None());
+            // With one input, External switched on is switched off again inside the next block.
+            if (layout.Inputs == 1)
+            {
+                EXPECT_GT(result.HostToldInBlocks, 0) << "the session never met the External switch-off";
+            }
         }
     }
 }

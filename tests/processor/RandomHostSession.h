@@ -6,6 +6,7 @@
 
 #include "ParameterHelpers.h"
 
+#include <array>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -79,4 +80,34 @@ private:
 
     std::mt19937 random;
     int maxBlock;
+};
+
+// The audio of a session, written before each block outside anything measured: quiet noise with a
+// loud burst now and then on every channel, so the expander opens and closes and key inputs matter.
+template <int NumChannels, int MaxBlockSize>
+class RandomSessionAudio
+{
+public:
+    explicit RandomSessionAudio(unsigned seed) : random(seed)
+    {
+        for (size_t c = 0; c < NumChannels; ++c)
+            pointers[c] = storage[c].data();
+    }
+
+    float** Fill(int numSamples)
+    {
+        const bool burst = std::uniform_int_distribution<int>(0, 7)(random) == 0;
+        std::uniform_real_distribution<float> noise(-0.02f, 0.02f);
+        for (auto& channel : storage)
+            for (int i = 0; i < numSamples; ++i)
+                channel[static_cast<size_t>(i)] = noise(random) * (burst && i < 64 ? 40.0f : 1.0f);
+        return Channels();
+    }
+
+    float** Channels() noexcept { return pointers.data(); }
+
+private:
+    std::mt19937 random;
+    std::array<std::array<float, MaxBlockSize>, NumChannels> storage{};
+    std::array<float*, NumChannels> pointers{};
 };
