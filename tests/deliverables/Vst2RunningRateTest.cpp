@@ -157,26 +157,31 @@ void ExpectLatencyWhenTheCallReturns(RawVst2Plugin& plugin, const RateStep& step
     }
 }
 
+// Audacity sets the rate before the first block; other hosts may do it later.
 TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
 {
     for (const RateStep& step : RateSteps)
     {
-        SCOPED_TRACE(testing::Message() << step.From << " Hz, then " << step.To << " Hz while resumed");
-        RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
-        ASSERT_TRUE(plugin.Loaded());
-        Vst2::AEffect& effect = plugin.Effect();
-        plugin.Start(step.From, BlockSize);
-        for (int block = 0; block < 3; ++block)
-            plugin.Process(Signal(effect.numInputs, block), BlockSize);
+        for (const int blocksBefore : {0, 3})
+        {
+            SCOPED_TRACE(testing::Message() << step.From << " Hz, " << blocksBefore << " blocks, then " << step.To
+                                            << " Hz while resumed");
+            RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
+            ASSERT_TRUE(plugin.Loaded());
+            Vst2::AEffect& effect = plugin.Effect();
+            plugin.Start(step.From, BlockSize);
+            for (int block = 0; block < blocksBefore; ++block)
+                plugin.Process(Signal(effect.numInputs, block), BlockSize);
 
-        ExpectLatencyWhenTheCallReturns(plugin, step);
+            ExpectLatencyWhenTheCallReturns(plugin, step);
 
-        // And the plug-in runs on at the new rate.
-        const AudioChannels out = plugin.Process(Signal(effect.numInputs, 0), BlockSize);
-        EXPECT_EQ(effect.initialDelay, step.Latency);
-        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& channel) {
-            return std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); });
-        }));
+            // And the plug-in runs on at the new rate.
+            const AudioChannels out = plugin.Process(Signal(effect.numInputs, 0), BlockSize);
+            EXPECT_EQ(effect.initialDelay, step.Latency);
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& channel) {
+                return std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); });
+            }));
+        }
     }
 }
 
