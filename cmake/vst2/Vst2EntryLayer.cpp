@@ -1,6 +1,6 @@
 // The VST 2.4 plug-ins' entry points. The plug-in itself is JUCE's VST wrapper, whose own entry
 // points are renamed when the deliverables are built (see Vst2Interface.cmake); this layer sits
-// between the host and that wrapper and passes every call through, with one change:
+// between the host and that wrapper and passes every call through, with two changes.
 //
 // A sample rate the host sets while the plug-in is resumed. The VST 2.4 rules say hosts set the
 // rate while the plug-in is suspended, and JUCE's wrapper only stores a rate for the next resume.
@@ -10,6 +10,9 @@
 // tell the host of a new latency. Meanwhile the audio thread is kept out of the wrapper without
 // ever waiting: the call waits for a block in progress to end, and a block that arrives during the
 // change is skipped with silent outputs, as JUCE's wrapper does while suspended.
+//
+// Outputs the host leaves out or hands to several channels at once. JUCE's wrapper would allocate
+// buffers of its own for them in the block; the layer lends it buffers allocated at resume instead.
 
 namespace Vst2
 {
@@ -18,9 +21,13 @@ namespace Vst2
 } // namespace Vst2
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 // JUCE's entry point under the name the build gives it.
 extern "C" Vst2::AEffect* JuceVSTPluginMain(Vst2::audioMasterCallback host);
@@ -60,6 +67,78 @@ private:
     static_assert(std::atomic<unsigned>::is_always_lock_free, "the audio thread must not lock");
 };
 
+// Buffers of our own for the outputs a host leaves out (null) or shares between channels, so that
+// the wrapper sees one buffer per channel, as it must. A shared output receives the last of its
+// channels after the block, as the wrapper itself would give it. A block longer than the buffers
+// runs through the wrapper in parts.
+template <typename Sample>
+class DistinctOutputs
+{
+public:
+    static constexpr int MaxChannels = 8;
+
+    // On the host's thread while no block runs: buffers for blocks of blockSize.
+    void Prepare(int numInputs, int numOutputs, int blockSize)
+    {
+        const bool fits = numInputs >= 0 && numInputs <= MaxChannels && numOutputs >= 0 && numOutputs <= MaxChannels;
+        inputs = fits ? numInputs : 0;
+        outputs = fits ? numOutputs : 0;
+        length = std::max(blockSize, 1);
+        const std::size_t needed = static_cast<std::size_t>(outputs) * static_cast<std::size_t>(length);
+        if (storage.size() < needed)
+            storage.assign(needed, Sample{});
+    }
+
+    // Calls process(inputs, outputs, numSamples), with our buffers wherever the host gave none of
+    // its own.
+    template <typename Process>
+    void Run(Sample** in, Sample** out, int numSamples, Process&& process)
+    {
+        if (outputs == 0 || !AnyLent(out))
+        {
+            process(in, out, numSamples);
+            return;
+        }
+        for (int done = 0; done < numSamples; done += length)
+        {
+            const int count = std::min(length, numSamples - done);
+            std::array<Sample*, MaxChannels> partIn{};
+            std::array<Sample*, MaxChannels> partOut{};
+            for (int c = 0; c < inputs; ++c)
+                partIn[Index(c)] = in[c] != nullptr ? in[c] + done : nullptr;
+            for (int c = 0; c < outputs; ++c)
+                partOut[Index(c)] = IsLent(out, c) ? Lent(c) : out[c] + done;
+            process(partIn.data(), partOut.data(), count);
+            for (int c = 0; c < outputs; ++c)
+                if (IsLent(out, c) && out[c] != nullptr)
+                    std::copy_n(Lent(c), count, out[c] + done);
+        }
+    }
+
+private:
+    static std::size_t Index(int c) noexcept { return static_cast<std::size_t>(c); }
+
+    static bool IsLent(Sample* const* out, int c) noexcept
+    {
+        return out[c] == nullptr || std::find(out, out + c, out[c]) != out + c;
+    }
+
+    bool AnyLent(Sample* const* out) const noexcept
+    {
+        for (int c = 0; c < outputs; ++c)
+            if (IsLent(out, c))
+                return true;
+        return false;
+    }
+
+    Sample* Lent(int c) noexcept { return storage.data() + Index(c) * static_cast<std::size_t>(length); }
+
+    int inputs = 0;
+    int outputs = 0; // 0 until prepared: blocks then pass as they come
+    int length = 1;
+    std::vector<Sample> storage;
+};
+
 // One per plug-in instance. The host keeps the wrapper's own AEffect record (JUCE calls the host
 // with it and updates its latency there); only its callbacks and its object pointer lead here, and
 // the layer calls the wrapper through a copy of the record as the wrapper filled it in.
@@ -85,6 +164,24 @@ private:
         return Wrapper.dispatcher(&Wrapper, opcode, index, value, ptr, opt);
     }
 
+    template <typename Sample>
+    DistinctOutputs<Sample>& OutputsFor() noexcept
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return FloatOutputs;
+        else
+            return DoubleOutputs;
+    }
+
+    // With no block running.
+    Vst2::VstIntPtr Resume(const Vst2::AEffect& record)
+    {
+        const int blockSize = BlockSize.load(std::memory_order_relaxed);
+        FloatOutputs.Prepare(record.numInputs, record.numOutputs, blockSize);
+        DoubleOutputs.Prepare(record.numInputs, record.numOutputs, blockSize);
+        return Forward(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+
     void SetRate(float rate)
     {
         Forward(Vst2::effSetSampleRate, 0, 0, nullptr, rate);
@@ -100,7 +197,7 @@ private:
         Audio.Take();
         Forward(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
         SetRate(rate);
-        Forward(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        Resume(record);
         Audio.Give();
         // The wrapper has set the new latency in the record; a host that re-reads it now, or
         // restarts the plug-in in its reply, finds the audio free again.
@@ -123,6 +220,12 @@ private:
 
             case Vst2::effMainsChanged:
                 layer.Resumed.store(value != 0, std::memory_order_relaxed);
+                if (value != 0)
+                    return layer.Resume(*effect);
+                return layer.Forward(opcode, index, value, ptr, opt);
+
+            case Vst2::effSetBlockSize:
+                layer.BlockSize.store(static_cast<int>(value), std::memory_order_relaxed);
                 return layer.Forward(opcode, index, value, ptr, opt);
 
             case Vst2::effClose:
@@ -148,7 +251,9 @@ private:
                     std::fill_n(outputs[channel], std::max(numSamples, 0), Sample{});
             return;
         }
-        (layer.Wrapper.*WrapperProcess)(&layer.Wrapper, inputs, outputs, numSamples);
+        layer.OutputsFor<Sample>().Run(inputs, outputs, numSamples, [&layer](Sample** in, Sample** out, int count) {
+            (layer.Wrapper.*WrapperProcess)(&layer.Wrapper, in, out, count);
+        });
         layer.Audio.Leave();
     }
 
@@ -170,6 +275,10 @@ private:
     Vst2::AEffect Wrapper;
 
     AudioGate Audio;
+    DistinctOutputs<float> FloatOutputs;
+    DistinctOutputs<double> DoubleOutputs;
+    // As set by the host; JUCE's wrapper starts with 1024.
+    std::atomic<int> BlockSize{1024};
 
     // The host's threads only.
     std::atomic<bool> Resumed{false};

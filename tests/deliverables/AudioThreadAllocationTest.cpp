@@ -5,6 +5,7 @@
 // heap call counted around it is the plug-in's.
 
 #include "BuiltPlugins.h"
+#include "HeapCallCounter.h"
 #include "ParameterHelpers.h"
 #include "RandomHostSession.h"
 #include "RawVst2Host.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace
@@ -87,6 +90,73 @@ SessionHeapCalls Vst2Session(const char* path, unsigned seed)
     plugin.Start(48000.0f, MaxBlockSize);
     Vst2SessionHost host(plugin, seed);
     return SessionHeapCalls::Of(host, seed, MaxBlockSize, BlocksPerSession);
+}
+
+// Hosts that leave an output out (null) or hand one buffer to several outputs, in blocks shorter
+// and longer than they announced. No block allocates, the outputs that are there carry what they
+// carry with a buffer each, and a shared one the last of its channels.
+enum class OutputBuffers
+{
+    LastLeftOut,
+    AllShared,
+};
+
+TEST_P(AudioThreadHeapCalls, Vst2OutputsLeftOutOrSharedAllocateNothing)
+{
+    constexpr int AnnouncedBlockSize = 256;
+    constexpr int LongestBlock = 1024;
+    const int blockSizes[] = {256, 100, 700, 1, LongestBlock, 512, 257};
+
+    for (const OutputBuffers arrangement : {OutputBuffers::LastLeftOut, OutputBuffers::AllShared})
+    {
+        SCOPED_TRACE(arrangement == OutputBuffers::LastLeftOut ? "last output left out" : "one buffer for all outputs");
+        RawVst2Plugin separate(GetParam().vst2Binary, "VSTPluginMain", &QuietVst2Host);
+        RawVst2Plugin arranged(GetParam().vst2Binary, "VSTPluginMain", &QuietVst2Host);
+        ASSERT_TRUE(separate.Loaded() && arranged.Loaded());
+        separate.Start(48000.0f, AnnouncedBlockSize);
+        arranged.Start(48000.0f, AnnouncedBlockSize);
+        const int numOutputs = separate.Effect().numOutputs;
+        ASSERT_LE(numOutputs, MaxOutputs);
+
+        RandomSessionAudio<MaxInputs, LongestBlock> input(7);
+        RandomSessionAudio<MaxOutputs, LongestBlock> expected(0);
+        RandomSessionAudio<MaxOutputs, LongestBlock> actual(0);
+        float* arrangedOutputs[MaxOutputs] = {};
+        for (int c = 0; c < numOutputs; ++c)
+            arrangedOutputs[c] = arrangement == OutputBuffers::AllShared ? actual.Channels()[0] : actual.Channels()[c];
+        if (arrangement == OutputBuffers::LastLeftOut)
+            arrangedOutputs[numOutputs - 1] = nullptr;
+
+        // A first block with a buffer for each output, as the core sets itself up for the channels.
+        float** in = input.Fill(AnnouncedBlockSize);
+        separate.Effect().processReplacing(&separate.Effect(), in, expected.Channels(), AnnouncedBlockSize);
+        arranged.Effect().processReplacing(&arranged.Effect(), in, actual.Channels(), AnnouncedBlockSize);
+
+        long heapCalls = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            SCOPED_TRACE(testing::Message() << "block " << block);
+            const int numSamples = blockSizes[static_cast<size_t>(block) % std::size(blockSizes)];
+            in = input.Fill(numSamples);
+            separate.Effect().processReplacing(&separate.Effect(), in, expected.Channels(), numSamples);
+            {
+                const HeapCallCounter counter;
+                arranged.Effect().processReplacing(&arranged.Effect(), in, arrangedOutputs, numSamples);
+                heapCalls += counter.Allocations() + counter.Releases();
+            }
+
+            const auto same = [numSamples](const float* a, const float* b) { return std::equal(a, a + numSamples, b); };
+            if (arrangement == OutputBuffers::AllShared)
+            {
+                EXPECT_TRUE(same(arrangedOutputs[0], expected.Channels()[numOutputs - 1])) << "the shared output";
+            }
+            for (int c = 0; arrangement == OutputBuffers::LastLeftOut && c < numOutputs - 1; ++c)
+            {
+                EXPECT_TRUE(same(arrangedOutputs[c], expected.Channels()[c])) << "output " << c;
+            }
+        }
+        EXPECT_EQ(heapCalls, 0);
+    }
 }
 
 // A session's host calls in VST3 terms: parameter changes travel with the next block.
