@@ -72,6 +72,13 @@ bool IsUsableSampleRate(double rate) noexcept
     return rate >= LowestSampleRate && rate <= HighestSampleRate; // false for NaN too
 }
 
+// The longest latency the core can report: its look-ahead at the highest usable rate, rounded up.
+int LongestLatency(const AldercottUnspiller& core) noexcept
+{
+    const double lookaheadMs = core.GetExpanderParam().LookaheadMs;
+    return static_cast<int>(std::ceil(HighestSampleRate * lookaheadMs / 1000.0));
+}
+
 juce::String WholeHertz(float hz)
 {
     return juce::String(static_cast<int>(std::floor(hz))) + " Hz";
@@ -100,7 +107,7 @@ juce::AudioProcessor::BusesProperties AldercottUnspillerAudioProcessor::Delivera
 }
 
 AldercottUnspillerAudioProcessor::AldercottUnspillerAudioProcessor()
-    : juce::AudioProcessor(DeliverableBuses())
+    : juce::AudioProcessor(DeliverableBuses()), Bypass(LongestLatency(DSP))
 {
     // InternalParam starts at the core's own defaults (48 kHz, 2 channels).
     CurrentProgram = 0;

@@ -85,7 +85,8 @@ private:
     // The real-unit record last handed to the core; audio side only.
     AldercottUnspiller::Param InternalParam;
 
-    // The delayed input the main outputs carry in bypass, and the crossfades; audio side only.
+    // The delayed input the main outputs carry in bypass, and the crossfades; audio side only. It
+    // holds the latency of every usable rate from the start, so no block allocates for it.
     DelayedBypass Bypass;
 
 public:

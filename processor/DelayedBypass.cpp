@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-void DelayedBypass::SetLatency(int samples)
+DelayedBypass::DelayedBypass(int maxLatency)
+    : Capacity(std::max(maxLatency, 0)), Delay(static_cast<size_t>(Capacity) * MaxChannels, 0.0f)
 {
-    samples = std::max(samples, 0);
+}
+
+void DelayedBypass::SetLatency(int samples) noexcept
+{
+    samples = std::clamp(samples, 0, Capacity);
     if (samples == Latency)
         return;
-    if (samples > Capacity)
-    {
-        Delay.assign(static_cast<size_t>(samples) * MaxChannels, 0.0f);
-        Capacity = samples;
-    }
     Latency = samples;
     Restart();
 }
 
 void DelayedBypass::Restart() noexcept
 {
-    std::fill(Delay.begin(), Delay.end(), 0.0f);
+    for (int c = 0; c < MaxChannels; ++c)
+        std::fill_n(History(c), Latency, 0.0f);
     Position = 0;
     DryAmount = LastBypassed ? Latency : 0;
     WarmUp = 0;

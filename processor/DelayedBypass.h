@@ -20,11 +20,12 @@ class DelayedBypass
 public:
     static constexpr int MaxChannels = 2;
 
-    DelayedBypass() = default;
+    // Holds latencies up to maxLatency samples; the only allocation.
+    explicit DelayedBypass(int maxLatency);
 
-    // Allocates only when the latency is longer than any before. A new latency starts afresh, as
-    // the core's look-ahead does: the delay is cleared and a crossfade in progress ends at once.
-    void SetLatency(int samples);
+    // A new latency starts afresh, as the core's look-ahead does: the delay is cleared and a
+    // crossfade in progress ends at once. A latency beyond the capacity is held at the capacity.
+    void SetLatency(int samples) noexcept;
     int GetLatency() const noexcept { return Latency; }
 
     // Clears the delay and ends a crossfade, for a core that has just rebuilt its channels.
@@ -53,8 +54,8 @@ private:
     // Mixes the processed stretch in the channels with the delayed input in Stretch.
     void Crossfade(float* const* channels, int numChannels, int offset, int count, bool bypassed) noexcept;
 
+    const int Capacity;
     std::vector<float> Delay; // MaxChannels histories of Capacity samples each
-    int Capacity = 0;
     int Latency = 0;
     int Position = 0; // the oldest sample of each history, overwritten next
 

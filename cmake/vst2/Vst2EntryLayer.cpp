@@ -1,15 +1,18 @@
 // The VST 2.4 plug-ins' entry points. The plug-in itself is JUCE's VST wrapper, whose own entry
 // points are renamed when the deliverables are built (see Vst2Interface.cmake); this layer sits
-// between the host and that wrapper and passes every call through, with one change:
+// between the host and that wrapper and passes every call through, with two changes.
 //
 // A sample rate the host sets while the plug-in is resumed. The VST 2.4 rules say hosts set the
 // rate while the plug-in is suspended, and JUCE's wrapper only stores a rate for the next resume.
 // Some hosts resume at one rate and then send the real one without ever suspending again (Audacity
-// does), which would leave the plug-in running at the first rate: a wrong latency, every corner and
-// time constant off. So such a rate is held back, and just before the next processed block, on the
-// audio thread, the layer suspends the wrapper, hands it the rate and resumes it: exactly what the
-// host should have done, and nothing runs concurrently with the audio because the audio thread does
-// it itself. A rate set while suspended passes straight through.
+// does), and read the latency at once. So the layer does, on the host's thread and before the call
+// returns, what the host should have done: suspend the wrapper, hand it the rate, resume it, and
+// tell the host of a new latency. Meanwhile the audio thread is kept out of the wrapper without
+// ever waiting: the call waits for a block in progress to end, and a block that arrives during the
+// change is skipped with silent outputs, as JUCE's wrapper does while suspended.
+//
+// Outputs the host leaves out or hands to several channels at once. JUCE's wrapper would allocate
+// buffers of its own for them in the block; the layer lends it buffers allocated at resume instead.
 
 namespace Vst2
 {
@@ -17,29 +20,140 @@ namespace Vst2
 #include "pluginterfaces/vst2.x/aeffectx.h"
 } // namespace Vst2
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 // JUCE's entry point under the name the build gives it.
 extern "C" Vst2::AEffect* JuceVSTPluginMain(Vst2::audioMasterCallback host);
 
 namespace
 {
+// Lets a host's thread take the wrapper from the audio thread for a moment. The audio thread only
+// ever tries to enter, and gives up at once while the wrapper is taken; the host's thread waits for
+// a block in progress to leave.
+class AudioGate
+{
+public:
+    bool TryEnter() noexcept
+    {
+        if ((State.fetch_or(InBlock, std::memory_order_acquire) & Taken) == 0)
+            return true;
+        Leave();
+        return false;
+    }
+
+    void Leave() noexcept { State.fetch_and(~InBlock, std::memory_order_release); }
+
+    void Take() noexcept
+    {
+        State.fetch_or(Taken, std::memory_order_acq_rel);
+        while ((State.load(std::memory_order_acquire) & InBlock) != 0)
+            std::this_thread::yield();
+    }
+
+    void Give() noexcept { State.fetch_and(~Taken, std::memory_order_release); }
+
+private:
+    static constexpr unsigned InBlock = 1u;
+    static constexpr unsigned Taken = 2u;
+
+    std::atomic<unsigned> State{0};
+    static_assert(std::atomic<unsigned>::is_always_lock_free, "the audio thread must not lock");
+};
+
+// Buffers of our own for the outputs a host leaves out (null) or shares between channels, so that
+// the wrapper sees one buffer per channel, as it must. A shared output receives the last of its
+// channels after the block, as the wrapper itself would give it. A block longer than the buffers
+// runs through the wrapper in parts.
+template <typename Sample>
+class DistinctOutputs
+{
+public:
+    static constexpr int MaxChannels = 8;
+
+    // On the host's thread while no block runs: buffers for blocks of blockSize.
+    void Prepare(int numInputs, int numOutputs, int blockSize)
+    {
+        const bool fits = numInputs >= 0 && numInputs <= MaxChannels && numOutputs >= 0 && numOutputs <= MaxChannels;
+        inputs = fits ? numInputs : 0;
+        outputs = fits ? numOutputs : 0;
+        length = std::max(blockSize, 1);
+        const std::size_t needed = static_cast<std::size_t>(outputs) * static_cast<std::size_t>(length);
+        if (storage.size() < needed)
+            storage.assign(needed, Sample{});
+    }
+
+    // Calls process(inputs, outputs, numSamples), with our buffers wherever the host gave none of
+    // its own.
+    template <typename Process>
+    void Run(Sample** in, Sample** out, int numSamples, Process&& process)
+    {
+        if (outputs == 0 || !AnyLent(out))
+        {
+            process(in, out, numSamples);
+            return;
+        }
+        for (int done = 0; done < numSamples; done += length)
+        {
+            const int count = std::min(length, numSamples - done);
+            std::array<Sample*, MaxChannels> partIn{};
+            std::array<Sample*, MaxChannels> partOut{};
+            for (int c = 0; c < inputs; ++c)
+                partIn[Index(c)] = in[c] != nullptr ? in[c] + done : nullptr;
+            for (int c = 0; c < outputs; ++c)
+                partOut[Index(c)] = IsLent(out, c) ? Lent(c) : out[c] + done;
+            process(partIn.data(), partOut.data(), count);
+            for (int c = 0; c < outputs; ++c)
+                if (IsLent(out, c) && out[c] != nullptr)
+                    std::copy_n(Lent(c), count, out[c] + done);
+        }
+    }
+
+private:
+    static std::size_t Index(int c) noexcept { return static_cast<std::size_t>(c); }
+
+    static bool IsLent(Sample* const* out, int c) noexcept
+    {
+        return out[c] == nullptr || std::find(out, out + c, out[c]) != out + c;
+    }
+
+    bool AnyLent(Sample* const* out) const noexcept
+    {
+        for (int c = 0; c < outputs; ++c)
+            if (IsLent(out, c))
+                return true;
+        return false;
+    }
+
+    Sample* Lent(int c) noexcept { return storage.data() + Index(c) * static_cast<std::size_t>(length); }
+
+    int inputs = 0;
+    int outputs = 0; // 0 until prepared: blocks then pass as they come
+    int length = 1;
+    std::vector<Sample> storage;
+};
+
 // One per plug-in instance. The host keeps the wrapper's own AEffect record (JUCE calls the host
 // with it and updates its latency there); only its callbacks and its object pointer lead here, and
 // the layer calls the wrapper through a copy of the record as the wrapper filled it in.
 class Vst2EntryLayer
 {
 public:
-    explicit Vst2EntryLayer(Vst2::AEffect& effect) noexcept
-        : Wrapper(effect)
+    Vst2EntryLayer(Vst2::AEffect& effect, Vst2::audioMasterCallback host) noexcept
+        : Host(host), Wrapper(effect)
     {
         effect.object = this;
         effect.dispatcher = &Dispatcher;
         effect.setParameter = &SetParameter;
         effect.getParameter = &GetParameter;
-        effect.processReplacing = &ProcessReplacing;
-        effect.processDoubleReplacing = &ProcessDoubleReplacing;
+        effect.processReplacing = &Process<float, &Vst2::AEffect::processReplacing>;
+        effect.processDoubleReplacing = &Process<double, &Vst2::AEffect::processDoubleReplacing>;
     }
 
 private:
@@ -50,10 +164,45 @@ private:
         return Wrapper.dispatcher(&Wrapper, opcode, index, value, ptr, opt);
     }
 
+    template <typename Sample>
+    DistinctOutputs<Sample>& OutputsFor() noexcept
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            return FloatOutputs;
+        else
+            return DoubleOutputs;
+    }
+
+    // With no block running.
+    Vst2::VstIntPtr Resume(const Vst2::AEffect& record)
+    {
+        const int blockSize = BlockSize.load(std::memory_order_relaxed);
+        FloatOutputs.Prepare(record.numInputs, record.numOutputs, blockSize);
+        DoubleOutputs.Prepare(record.numInputs, record.numOutputs, blockSize);
+        return Forward(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+
     void SetRate(float rate)
     {
         Forward(Vst2::effSetSampleRate, 0, 0, nullptr, rate);
         WrapperRate.store(rate, std::memory_order_relaxed);
+    }
+
+    // On the host's thread, with the audio kept out of the wrapper while it restarts.
+    void SetRateWhileResumed(Vst2::AEffect& record, float rate)
+    {
+        if (rate == WrapperRate.load(std::memory_order_relaxed))
+            return;
+        const auto latency = record.initialDelay;
+        Audio.Take();
+        Forward(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        SetRate(rate);
+        Resume(record);
+        Audio.Give();
+        // The wrapper has set the new latency in the record; a host that re-reads it now, or
+        // restarts the plug-in in its reply, finds the audio free again.
+        if (record.initialDelay != latency && Host != nullptr)
+            Host(&record, Vst2::audioMasterIOChanged, 0, 0, nullptr, 0.0f);
     }
 
     static Vst2::VstIntPtr Dispatcher(Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr,
@@ -64,30 +213,20 @@ private:
         {
             case Vst2::effSetSampleRate:
                 if (layer.Resumed.load(std::memory_order_relaxed))
-                {
-                    layer.PendingRate.store(opt, std::memory_order_relaxed);
-                    layer.RatePending.store(true, std::memory_order_release);
-                    return 0;
-                }
-                layer.SetRate(opt);
+                    layer.SetRateWhileResumed(*effect, opt);
+                else
+                    layer.SetRate(opt);
                 return 0;
 
             case Vst2::effMainsChanged:
+                layer.Resumed.store(value != 0, std::memory_order_relaxed);
                 if (value != 0)
-                {
-                    const auto result = layer.Forward(opcode, index, value, ptr, opt);
-                    layer.Resumed.store(true, std::memory_order_relaxed);
-                    return result;
-                }
-                else
-                {
-                    layer.Resumed.store(false, std::memory_order_relaxed);
-                    const auto result = layer.Forward(opcode, index, value, ptr, opt);
-                    // Suspended now: a rate still held back is set the ordinary way.
-                    if (layer.RatePending.exchange(false, std::memory_order_acquire))
-                        layer.SetRate(layer.PendingRate.load(std::memory_order_relaxed));
-                    return result;
-                }
+                    return layer.Resume(*effect);
+                return layer.Forward(opcode, index, value, ptr, opt);
+
+            case Vst2::effSetBlockSize:
+                layer.BlockSize.store(static_cast<int>(value), std::memory_order_relaxed);
+                return layer.Forward(opcode, index, value, ptr, opt);
 
             case Vst2::effClose:
             {
@@ -101,32 +240,21 @@ private:
         }
     }
 
-    // On the audio thread, before the block: what the host should have done when it set the rate.
-    // A resume allocates what it always does; a rate equal to the running one changes nothing.
-    void ApplyPendingRate()
-    {
-        if (!RatePending.load(std::memory_order_relaxed) || !RatePending.exchange(false, std::memory_order_acquire))
-            return;
-        const float rate = PendingRate.load(std::memory_order_relaxed);
-        if (rate == WrapperRate.load(std::memory_order_relaxed))
-            return;
-        Forward(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-        SetRate(rate);
-        Forward(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    }
-
-    static void ProcessReplacing(Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples)
+    template <typename Sample, auto WrapperProcess>
+    static void Process(Vst2::AEffect* effect, Sample** inputs, Sample** outputs, int numSamples)
     {
         Vst2EntryLayer& layer = Of(effect);
-        layer.ApplyPendingRate();
-        layer.Wrapper.processReplacing(&layer.Wrapper, inputs, outputs, numSamples);
-    }
-
-    static void ProcessDoubleReplacing(Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples)
-    {
-        Vst2EntryLayer& layer = Of(effect);
-        layer.ApplyPendingRate();
-        layer.Wrapper.processDoubleReplacing(&layer.Wrapper, inputs, outputs, numSamples);
+        if (!layer.Audio.TryEnter())
+        {
+            for (int channel = 0; channel < effect->numOutputs; ++channel)
+                if (outputs[channel] != nullptr)
+                    std::fill_n(outputs[channel], std::max(numSamples, 0), Sample{});
+            return;
+        }
+        layer.OutputsFor<Sample>().Run(inputs, outputs, numSamples, [&layer](Sample** in, Sample** out, int count) {
+            (layer.Wrapper.*WrapperProcess)(&layer.Wrapper, in, out, count);
+        });
+        layer.Audio.Leave();
     }
 
     static void SetParameter(Vst2::AEffect* effect, int index, float value)
@@ -141,25 +269,28 @@ private:
         return layer.Wrapper.getParameter(&layer.Wrapper, index);
     }
 
+    const Vst2::audioMasterCallback Host;
+
     // The wrapper's record as it filled it in; its callbacks find the wrapper through its object.
     Vst2::AEffect Wrapper;
 
-    // Written by the host's threads, read by the audio thread.
+    AudioGate Audio;
+    DistinctOutputs<float> FloatOutputs;
+    DistinctOutputs<double> DoubleOutputs;
+    // As set by the host; JUCE's wrapper starts with 1024.
+    std::atomic<int> BlockSize{1024};
+
+    // The host's threads only.
     std::atomic<bool> Resumed{false};
-    std::atomic<bool> RatePending{false};
-    std::atomic<float> PendingRate{0.0f};
     // The rate the wrapper holds; JUCE's wrapper starts with 44100 Hz.
     std::atomic<float> WrapperRate{44100.0f};
-
-    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-                  "the audio thread must not lock");
 };
 
 Vst2::AEffect* CreateEffect(Vst2::audioMasterCallback host)
 {
     Vst2::AEffect* effect = JuceVSTPluginMain(host);
     if (effect != nullptr)
-        new Vst2EntryLayer(*effect); // deleted by effClose
+        new Vst2EntryLayer(*effect, host); // deleted by effClose
     return effect;
 }
 } // namespace

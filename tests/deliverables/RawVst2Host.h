@@ -75,14 +75,16 @@ inline Vst2::VstIntPtr RawVst2HostCallback(Vst2::AEffect* effect, int opcode, in
 class RawVst2Plugin
 {
 public:
-    // Created through the named entry point ("main" is the older name some hosts look for). The
-    // library stays loaded for the whole run: a host gains nothing from unloading it in a test.
-    explicit RawVst2Plugin(const char* path, const char* entryPoint = "VSTPluginMain")
+    // Created through the named entry point ("main" is the older name some hosts look for), calling
+    // back the given host. The library stays loaded for the whole run: a host gains nothing from
+    // unloading it in a test.
+    explicit RawVst2Plugin(const char* path, const char* entryPoint = "VSTPluginMain",
+                           Vst2::audioMasterCallback host = &RawVst2HostCallback)
     {
         using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
         if (void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL))
             if (const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, entryPoint)))
-                effect = entry(&RawVst2HostCallback);
+                effect = entry(host);
         if (effect != nullptr)
             Dispatch(Vst2::effOpen);
     }

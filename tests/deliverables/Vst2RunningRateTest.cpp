@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -103,6 +106,115 @@ TEST_P(Vst2RateWhileResumed, TakesEffectBeforeTheNextBlockAsAfterASuspend)
         for (size_t c = 0; c < suspended.Outputs.size(); ++c)
             EXPECT_EQ(whileResumed.Outputs[c], suspended.Outputs[c]) << "output " << c;
     }
+}
+
+// Hosts read the latency as soon as the rate call returns (Audacity trims the output by what it
+// reads then). By that time the plug-in's record holds the new rate's latency, and the host has
+// been told of it on the thread that set the rate, with the record already up to date; a rate that
+// leaves the latency as it was tells the host nothing.
+struct RateStep
+{
+    float From;
+    float To;
+    int Latency; // at To
+};
+
+const RateStep RateSteps[] = {
+    {44100.0f, 48000.0f, 240}, {48000.0f, 44100.0f, 221},  {44100.0f, 96000.0f, 480},
+    {96000.0f, 8000.0f, 40},   {8000.0f, 768000.0f, 3840}, {48000.0f, 48000.0f, 240},
+};
+
+// What the plug-in tells the host on the thread that watches: how often it reported a new latency,
+// and what its record held then. Other threads are not watched, so nothing reads the record while
+// the watching thread changes it.
+thread_local bool watching = false;
+thread_local int latencyReports = 0;
+thread_local int reportedLatency = -1;
+
+Vst2::VstIntPtr WatchingHost(Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
+{
+    if (watching && opcode == Vst2::audioMasterIOChanged)
+    {
+        ++latencyReports;
+        reportedLatency = effect->initialDelay;
+    }
+    return RawVst2HostCallback(effect, opcode, index, value, ptr, opt);
+}
+
+// Sets the step's rate on this thread and checks what the host finds when the call returns.
+void ExpectLatencyWhenTheCallReturns(RawVst2Plugin& plugin, const RateStep& step)
+{
+    const int before = plugin.Effect().initialDelay;
+    watching = true;
+    latencyReports = 0;
+    plugin.SetSampleRate(step.To);
+    watching = false;
+    EXPECT_EQ(plugin.Effect().initialDelay, step.Latency);
+    EXPECT_EQ(latencyReports, before == step.Latency ? 0 : 1) << "audioMasterIOChanged from the calling thread";
+    if (latencyReports > 0)
+    {
+        EXPECT_EQ(reportedLatency, step.Latency) << "the host was told before the record held the latency";
+    }
+}
+
+// Audacity sets the rate before the first block; other hosts may do it later.
+TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturns)
+{
+    for (const RateStep& step : RateSteps)
+    {
+        for (const int blocksBefore : {0, 3})
+        {
+            SCOPED_TRACE(testing::Message() << step.From << " Hz, " << blocksBefore << " blocks, then " << step.To
+                                            << " Hz while resumed");
+            RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
+            ASSERT_TRUE(plugin.Loaded());
+            Vst2::AEffect& effect = plugin.Effect();
+            plugin.Start(step.From, BlockSize);
+            for (int block = 0; block < blocksBefore; ++block)
+                plugin.Process(Signal(effect.numInputs, block), BlockSize);
+
+            ExpectLatencyWhenTheCallReturns(plugin, step);
+
+            // And the plug-in runs on at the new rate.
+            const AudioChannels out = plugin.Process(Signal(effect.numInputs, 0), BlockSize);
+            EXPECT_EQ(effect.initialDelay, step.Latency);
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const auto& channel) {
+                return std::all_of(channel.begin(), channel.end(), [](float x) { return std::isfinite(x); });
+            }));
+        }
+    }
+}
+
+// The same while the host's audio thread runs blocks at full speed: the call waits for the block
+// in progress, never the other way round, and returns with the latency in place.
+TEST_P(Vst2RateWhileResumed, LatencyIsTheNewRatesWhenTheCallReturnsWhileBlocksRun)
+{
+    RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &WatchingHost);
+    ASSERT_TRUE(plugin.Loaded());
+    Vst2::AEffect& effect = plugin.Effect();
+    plugin.Start(44100.0f, BlockSize);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const AudioChannels input = Signal(effect.numInputs, 0);
+        while (!done)
+        {
+            plugin.Process(input, BlockSize);
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+    {
+        const RateStep& step = RateSteps[static_cast<size_t>(i) % std::size(RateSteps)];
+        SCOPED_TRACE(testing::Message() << "change " << i << " to " << step.To << " Hz");
+        ExpectLatencyWhenTheCallReturns(plugin, step);
+        // Let the audio thread run a block or two at each rate.
+        for (const int target = blocks + 2; blocks < target;)
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
 }
 
 // The host's message thread sets rates while its audio thread runs blocks: nothing in between may

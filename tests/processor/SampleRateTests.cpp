@@ -1,76 +1,15 @@
 // The sample rates hosts hand the processor, through prepareToPlay and through the rate a block
-// finds set without a prepareToPlay before it. This program counts the operator new calls of the
-// thread that asks, to show what a block allocates.
+// finds set without a prepareToPlay before it. This program counts the heap calls of the thread
+// that asks, to show what a block allocates.
 
+#include "HeapCallCounter.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
-#include <memory>
-#include <new>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
-
-namespace
-{
-thread_local long* allocationCount = nullptr;
-
-void* CountedAllocation(std::size_t size)
-{
-    if (allocationCount != nullptr)
-        ++*allocationCount;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-// Counts the operator new calls of this thread while it lives.
-class AllocationScope
-{
-public:
-    AllocationScope() noexcept { allocationCount = &count; }
-    ~AllocationScope() { allocationCount = nullptr; }
-    AllocationScope(const AllocationScope&) = delete;
-    AllocationScope& operator=(const AllocationScope&) = delete;
-
-    long Count() const noexcept { return count; }
-
-private:
-    long count = 0;
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAllocation(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return CountedAllocation(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -162,16 +101,10 @@ TEST(HostSampleRates, ABlockTakesOnlyRatesAHostCanRun)
     }
 }
 
-// A block that finds a new rate may have to grow the look-ahead delays, but only for a longer
-// look-ahead than any before: going back to a rate already seen allocates nothing.
-TEST(HostSampleRates, ABlockAllocatesOnlyForALongerLookAheadThanBefore)
+// Everything a rate needs is there before the first block: a block that finds a new rate, higher
+// or lower than any before, allocates nothing.
+TEST(HostSampleRates, ABlockAtANewRateAllocatesNothing)
 {
-    {
-        AllocationScope counted;
-        const auto allocated = std::make_unique<float[]>(4);
-        ASSERT_EQ(counted.Count(), 1) << "the count misses operator new";
-    }
-
     AldercottUnspillerAudioProcessor processor;
     PlayWith(processor, 2, 2, 48000.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);
@@ -179,25 +112,16 @@ TEST(HostSampleRates, ABlockAllocatesOnlyForALongerLookAheadThanBefore)
     FillNoise(buffer, 1, 0.5f, 2);
     ProcessBlock(processor, buffer);
 
-    const struct
+    const double rates[] = {96000.0, 48000.0, 96000.0, 44100.0, 192000.0, 8000.0, 1e12,
+                            96000.0, 192000.0, 768000.0, 48000.0, 768000.0, 22050.0};
+    for (const double rate : rates)
     {
-        double Rate;
-        bool MayAllocate;
-    } steps[] = {
-        {96000.0, true}, {48000.0, false}, {96000.0, false}, {44100.0, false}, {192000.0, true},
-        {8000.0, false}, {1e12, false},    {96000.0, false}, {192000.0, false}, {768000.0, true},
-        {48000.0, false}, {768000.0, false}, {22050.0, false},
-    };
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE(testing::Message() << "a block at " << step.Rate << " Hz");
-        processor.setRateAndBufferSizeDetails(step.Rate, 256);
-        AllocationScope allocations;
+        SCOPED_TRACE(testing::Message() << "a block at " << rate << " Hz");
+        processor.setRateAndBufferSizeDetails(rate, 256);
+        const HeapCallCounter counter;
         ProcessBlock(processor, buffer);
-        if (!step.MayAllocate)
-        {
-            EXPECT_EQ(allocations.Count(), 0);
-        }
+        EXPECT_EQ(counter.Allocations(), 0);
+        EXPECT_EQ(counter.Releases(), 0);
     }
     EXPECT_EQ(processor.getLatencySamples(), 110);
 }
