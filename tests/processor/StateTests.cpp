@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
 namespace
 {
-using Values = std::array<float, 11>;
-
-const Values DefaultProgram = {0.0f, 0.42708501f, 0.55f, 0.76018602f, 0.6f, 0.7f,
-                               0.19858f, 0.40079501f, 0.0f, 0.0f, 1.0f};
-
-Values ParametersOf(AldercottUnspillerAudioProcessor& processor)
-{
-    Values values{};
-    for (int index = 0; index < 11; ++index)
-        values[static_cast<size_t>(index)] = processor.getParameter(index);
-    return values;
-}
-
 juce::MemoryBlock BlockOf(const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -34,29 +22,6 @@ juce::MemoryBlock BlockOf(const juce::String& xmlText)
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary(*xml, block);
     return block;
-}
-
-// A block as a host hands it over, around the text exactly as given: "VC2!", the text's length
-// (little-endian), the text, a zero byte.
-juce::MemoryBlock RawBlockOf(const std::string& text)
-{
-    juce::MemoryBlock block("VC2!", 4);
-    const auto length = static_cast<uint32_t>(text.size());
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto byte = static_cast<char>(length >> (8 * i));
-        block.append(&byte, 1);
-    }
-    block.append(text.data(), text.size());
-    block.append("", 1);
-    return block;
-}
-
-uint32_t BitsOf(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 void Load(AldercottUnspillerAudioProcessor& processor, const juce::MemoryBlock& block)

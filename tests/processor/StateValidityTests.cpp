@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,10 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 // what was loaded gives a state that loads back to the same values and the same bytes.
 namespace
 {
-using Values = std::array<float, 11>;
 using Changes = std::vector<std::pair<int, float>>;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
-
-const Values DefaultProgram = {0.0f, 0.42708501f, 0.55f, 0.76018602f, 0.6f, 0.7f,
-                               0.19858f, 0.40079501f, 0.0f, 0.0f, 1.0f};
-
-uint32_t BitsOf(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 juce::MemoryBlock FromHex(const std::string& hex)
 {
@@ -41,24 +31,9 @@ juce::MemoryBlock FromHex(const std::string& hex)
     return block;
 }
 
-// A block as a host hands it over: "VC2!", the text's length (little-endian), the text, a zero byte.
-juce::MemoryBlock BlockAround(const std::string& text)
-{
-    juce::MemoryBlock block("VC2!", 4);
-    const auto length = static_cast<uint32_t>(text.size());
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto byte = static_cast<char>(length >> (8 * i));
-        block.append(&byte, 1);
-    }
-    block.append(text.data(), text.size());
-    block.append("", 1);
-    return block;
-}
-
 juce::MemoryBlock ListOf(const std::string& values)
 {
-    return BlockAround("<Root><AllUserParam>" + values + "</AllUserParam></Root>");
+    return RawBlockOf("<Root><AllUserParam>" + values + "</AllUserParam></Root>");
 }
 
 juce::MemoryBlock SeedState(const char* name)
@@ -66,14 +41,6 @@ juce::MemoryBlock SeedState(const char* name)
     juce::MemoryBlock block;
     juce::File(UNSPILLER_STATE_CORPUS_DIR).getChildFile(name).loadFileAsData(block);
     return block;
-}
-
-Values ParametersOf(AldercottUnspillerAudioProcessor& processor)
-{
-    Values values{};
-    for (int index = 0; index < 11; ++index)
-        values[static_cast<size_t>(index)] = processor.getParameter(index);
-    return values;
 }
 
 Changes ChangesOf(const HostRecorder& host)
