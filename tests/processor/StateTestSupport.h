@@ -4,13 +4,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-// What the state tests share: the parameter values as a whole, their bits, and state blocks made
-// around a text.
+// What the state tests share: the parameter values as a whole, their bits, whether they are
+// valid, and state blocks made around a text.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
 using Values = std::array<float, 11>;
@@ -31,6 +34,20 @@ inline uint32_t BitsOf(float value)
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+// Finite and from 0 to 1, and a switch exactly 0 or 1 (not -0).
+inline testing::AssertionResult AllValid(AldercottUnspillerAudioProcessor& processor)
+{
+    for (int index = 0; index < 11; ++index)
+    {
+        const float value = processor.getParameter(index);
+        const bool valid = IsSwitch(index) ? BitsOf(value) == BitsOf(0.0f) || value == 1.0f
+                                           : std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+        if (!valid)
+            return testing::AssertionFailure() << "parameter " << index << " is " << value;
+    }
+    return testing::AssertionSuccess();
 }
 
 // A block as a host hands it over, around the text exactly as given: "VC2!", the text's length

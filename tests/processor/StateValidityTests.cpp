@@ -73,20 +73,6 @@ struct Instance
     HostRecorder Host;
 };
 
-// Finite and from 0 to 1, and a switch exactly 0 or 1 (not -0).
-testing::AssertionResult AllValid(AldercottUnspillerAudioProcessor& processor)
-{
-    for (int index = 0; index < 11; ++index)
-    {
-        const float value = processor.getParameter(index);
-        const bool valid = IsSwitch(index) ? BitsOf(value) == BitsOf(0.0f) || value == 1.0f
-                                           : std::isfinite(value) && value >= 0.0f && value <= 1.0f;
-        if (!valid)
-            return testing::AssertionFailure() << "parameter " << index << " is " << value;
-    }
-    return testing::AssertionSuccess();
-}
-
 testing::AssertionResult SameBits(const Values& actual, const Values& expected)
 {
     for (size_t index = 0; index < actual.size(); ++index)
