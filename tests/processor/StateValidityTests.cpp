@@ -105,7 +105,7 @@ struct LoadCase
 TEST(ProcessorStateValidity, LoadedValuesAreValidAndKeepTheirMeaning)
 {
     const LoadCase cases[] = {
-        // A NaN in Master Bypass: read back as NaN before, and bypassing (NaN is not 0).
+        // A NaN in Master Bypass means nothing: its default, enabled.
         {"Master Bypass not a number",
          FromHex("564332213b0000003c523e3c416c6c55736572506172616d3e6e616e2c302c302c302c302c302c302c302c302c302c30"
                  "3c2f416c6c55736572506172616d3e3c2f523e"),
@@ -157,8 +157,8 @@ TEST(ProcessorStateValidity, LoadedValuesAreValidAndKeepTheirMeaning)
     }
 }
 
-// The texts follow what the host reads: a Master Bypass of -1 was shown bypassed while the VST3
-// host saw 0. It is 1 now, and both say bypassed.
+// The texts say what the host reads: a Master Bypass of -1 is on, so it reads 1 and shows bypassed,
+// as the audio path bypasses.
 TEST(ProcessorStateValidity, TextsAgreeWithTheLoadedValues)
 {
     Instance instance;
@@ -305,8 +305,8 @@ TEST(ProcessorStateValidity, RandomStatesLoadValidAndReloadTheSame)
 }
 
 // A host may set any value from 0 to 1 and reads back exactly what it set, a switch between 0 and
-// 1 as well. Any other value it reads back as the valid value that means what the processor made of
-// it before: a switch on unless 0, beyond the range the nearer end, a NaN the low end.
+// 1 as well. Any other value it reads back as the valid value that means what the processor makes
+// of it: a switch on unless 0, beyond the range the nearer end, a NaN the low end.
 TEST(ProcessorStateValidity, HostValuesOutsideTheRangeAreMadeValid)
 {
     struct HostCase
