@@ -57,6 +57,14 @@ struct Instance
     Instance() { Processor.addListener(&Host); }
     ~Instance() { Processor.removeListener(&Host); }
 
+    // As fresh for every state: the program's values, nothing told to the host.
+    void Reset()
+    {
+        for (int index = 0; index < 11; ++index)
+            Processor.setParameter(index, DefaultProgram[static_cast<size_t>(index)]);
+        Host.ParameterChanges.clear();
+    }
+
     void Load(const juce::MemoryBlock& block)
     {
         Processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
@@ -84,10 +92,9 @@ testing::AssertionResult SameBits(const Values& actual, const Values& expected)
 
 // What was loaded, saved and loaded into a fresh processor, is the same values and saves the same
 // bytes; that second load changes nothing the host would have to be told of.
-void ExpectFixedPoint(Instance& loaded)
+void ExpectFixedPoint(Instance& loaded, Instance& again)
 {
     const juce::MemoryBlock saved = loaded.Save();
-    Instance again;
     again.Load(saved);
     EXPECT_TRUE(SameBits(ParametersOf(again.Processor), ParametersOf(loaded.Processor)));
     EXPECT_EQ(again.Save(), saved) << "saved " << saved.toString() << "\nthen " << again.Save().toString();
@@ -153,7 +160,8 @@ TEST(ProcessorStateValidity, LoadedValuesAreValidAndKeepTheirMeaning)
         EXPECT_TRUE(SameBits(ParametersOf(instance.Processor), c.Expected));
         EXPECT_EQ(ChangesOf(instance.Host), c.Told);
         EXPECT_TRUE(AllValid(instance.Processor));
-        ExpectFixedPoint(instance);
+        Instance again;
+        ExpectFixedPoint(instance, again);
     }
 }
 
@@ -269,8 +277,11 @@ void ExpectMeaningKept(const std::vector<SavedValue>& list, const Values& loaded
 // loaded saves and reloads to the same.
 TEST(ProcessorStateValidity, RandomStatesLoadValidAndReloadTheSame)
 {
-    constexpr int States = 4000;
+    constexpr int States = 10000;
     ValueSource source(20260422);
+    Instance instance;
+    Instance set;
+    Instance again;
     for (int state = 0; state < States; ++state)
     {
         SCOPED_TRACE(testing::Message() << "state " << state);
@@ -283,7 +294,7 @@ TEST(ProcessorStateValidity, RandomStatesLoadValidAndReloadTheSame)
             text += (index > 0 ? "," : "") + list.back().Text;
         }
 
-        Instance instance;
+        instance.Reset();
         instance.Load(ListOf(text));
         const Values loaded = ParametersOf(instance.Processor);
         ASSERT_TRUE(AllValid(instance.Processor)) << text;
@@ -291,14 +302,15 @@ TEST(ProcessorStateValidity, RandomStatesLoadValidAndReloadTheSame)
 
         if (valid)
         {
-            Instance set;
+            set.Reset();
             for (int index = 0; index < 11; ++index)
                 set.Processor.setParameter(index, list[static_cast<size_t>(index)].Value);
             EXPECT_TRUE(SameBits(loaded, ParametersOf(set.Processor))) << text;
             EXPECT_EQ(ChangesOf(instance.Host), ChangesOf(set.Host));
         }
 
-        ExpectFixedPoint(instance);
+        again.Reset();
+        ExpectFixedPoint(instance, again);
         if (HasFailure())
             break;
     }
@@ -363,7 +375,8 @@ TEST(ProcessorStateValidity, RandomHostValuesAreSavedValid)
     Instance reloaded;
     reloaded.Load(instance.Save());
     EXPECT_TRUE(AllValid(reloaded.Processor));
-    ExpectFixedPoint(reloaded);
+    Instance again;
+    ExpectFixedPoint(reloaded, again);
 }
 } // namespace
 
