@@ -8,10 +8,18 @@
 //   and raises no flag;
 // - a block it takes is read by the earlier reader too, which must take it with the same lists:
 //   the same text in every list, the same counts, the same value bits, and the same parameters,
-//   flags and host notifications once applied;
+//   flags and host notifications once applied, each value made valid as the processor makes it;
+// - each value read is made valid keeping its meaning: a valid one its bits, a switch whether it
+//   was on, one beyond 0..1 the nearer end, one that is no number the parameter's default;
 // - a document that Expat finds well-formed and within the form the reader promises to take (see
 //   ExpatDocumentReader.h), and that the earlier reader takes as the XML means it, must be taken.
 // The earlier reader runs only on those two kinds of block, on which it is known to finish safely.
+// Whatever the block, taken or not:
+// - every value the host can read back afterwards is valid: finite, from 0 to 1, a switch 0 or 1;
+// - what was loaded is a fixed point, as VST 2.4 hosts see it (the processor's own state calls)
+//   and as VST3 hosts do (the same, with JUCE's edit controller taking the values into its cache):
+//   saved, loaded into a fresh instance and saved again it gives the same bytes and the same
+//   values, without a word to the host; and both formats save the same bytes.
 #include "AldercottUnspillerAudioProcessor.h"
 #include "ExpatDocumentReader.h"
 #include "LegacyStateReader.h"
@@ -21,6 +29,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +82,14 @@ struct HostRecorder : juce::AudioProcessorListener
     std::vector<std::pair<int, uint32_t>> Changes;
 };
 
+// Finite and from 0 to 1, and a switch exactly 0 or 1 (not -0).
+bool IsValid(int index, float value)
+{
+    if (IsSwitch(index))
+        return BitsOf(value) == BitsOf(0.0f) || value == 1.0f;
+    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
 // A processor at its default program with both flags down and nothing told to the host.
 struct Subject
 {
@@ -87,38 +105,162 @@ struct Subject
         Host.Changes.clear();
     }
 
-    bool SameAs(Subject& other)
+    bool SameValuesAs(Subject& other)
     {
         for (int index = 0; index < NumUnspillerParameters; ++index)
             if (BitsOf(Processor.getParameter(index)) != BitsOf(other.Processor.getParameter(index)))
                 return false;
-        return Processor.ParamChanged == other.Processor.ParamChanged
+        return true;
+    }
+
+    bool SameAs(Subject& other)
+    {
+        return SameValuesAs(other) && Processor.ParamChanged == other.Processor.ParamChanged
             && Processor.UIUpdateFlag == other.Processor.UIUpdateFlag && Host.Changes == other.Host.Changes;
+    }
+
+    bool AllValid()
+    {
+        for (int index = 0; index < NumUnspillerParameters; ++index)
+            if (!IsValid(index, Processor.getParameter(index)))
+                return false;
+        return true;
+    }
+
+    juce::MemoryBlock Save()
+    {
+        juce::MemoryBlock block;
+        Processor.getStateInformation(block);
+        return block;
     }
 
     AldercottUnspillerAudioProcessor Processor;
     HostRecorder Host;
 };
 
-// What earlier builds did with the lists they read.
+// What JUCE 7.0.5's VST3 edit controller does when the host hands it the component's state
+// (setComponentState): it takes each of the processor's values into its cache, clamped to 0..1
+// (a NaN passes), and sets the processor to the clamped value where that differs from the cache
+// and from the processor's own (when the host is not playing). The host reads the cache
+// (getParamNormalized).
+struct Vst3Controller
+{
+    void Reset(AldercottUnspillerAudioProcessor& processor)
+    {
+        for (int index = 0; index < NumUnspillerParameters; ++index)
+            Cache[static_cast<size_t>(index)] = processor.getParameterDefaultValue(index);
+    }
+
+    void SetComponentState(AldercottUnspillerAudioProcessor& processor)
+    {
+        for (int index = 0; index < NumUnspillerParameters; ++index)
+        {
+            const double value = juce::jlimit(0.0, 1.0, static_cast<double>(processor.getParameter(index)));
+            double& cached = Cache[static_cast<size_t>(index)];
+            if (value == cached)
+                continue;
+            cached = value;
+            if (processor.getParameter(index) != static_cast<float>(value))
+                processor.setParameterNotifyingHost(index, static_cast<float>(value));
+        }
+    }
+
+    // The host's view agrees with the processor's, bit for bit.
+    bool Shows(AldercottUnspillerAudioProcessor& processor) const
+    {
+        for (int index = 0; index < NumUnspillerParameters; ++index)
+        {
+            const double cached = Cache[static_cast<size_t>(index)];
+            if (BitsOf(static_cast<float>(cached)) != BitsOf(processor.getParameter(index))
+                || static_cast<double>(static_cast<float>(cached)) != cached)
+                return false;
+        }
+        return true;
+    }
+
+    std::array<double, NumUnspillerParameters> Cache{};
+};
+
+// What earlier builds did with the lists they read, each value first made valid.
 void ApplyAsBefore(AldercottUnspillerAudioProcessor& processor, const std::vector<LegacyValueList>& lists)
 {
+    const auto set = [&processor](int index, float value) {
+        processor.setParameter(index, LoadedParameterValue(index, value, processor.getParameterDefaultValue(index)));
+    };
     for (const LegacyValueList& list : lists)
     {
         if (list.Count == NumUnspillerParameters)
         {
             for (int index = 0; index < NumUnspillerParameters; ++index)
-                processor.setParameter(index, list.Values[static_cast<size_t>(index)]);
+                set(index, list.Values[static_cast<size_t>(index)]);
         }
         else if (list.Count == 9)
         {
             processor.setParameter(4, 0.0f);
             processor.setParameter(10, 0.0f);
             for (int i = 0; i < 9; ++i)
-                processor.setParameter(LegacyIndices[i], list.Values[static_cast<size_t>(i)]);
+                set(LegacyIndices[i], list.Values[static_cast<size_t>(i)]);
         }
     }
     processor.UIUpdateFlag = true;
+}
+
+// One value read from a list, made valid: it keeps its meaning.
+void CheckMadeValid(int index, float read, float defaultValue)
+{
+    const float valid = LoadedParameterValue(index, read, defaultValue);
+    Check(IsValid(index, valid), "a value made valid is not valid");
+    if (IsValid(index, read))
+        Check(BitsOf(valid) == BitsOf(read), "a valid value changed");
+    else if (!std::isfinite(read))
+        Check(BitsOf(valid) == BitsOf(defaultValue), "a value that is no number is not the default");
+    else if (IsSwitch(index))
+        Check(IsSwitchOn(valid) == IsSwitchOn(read), "a switch changed between on and off");
+    else
+        Check(valid == (read < 0.0f ? 0.0f : 1.0f), "a value beyond the range is not the nearer end");
+}
+
+void CheckListsMadeValid(const std::vector<LegacyValueList>& lists, AldercottUnspillerAudioProcessor& processor)
+{
+    for (const LegacyValueList& list : lists)
+    {
+        const int count = list.Count == NumUnspillerParameters || list.Count == 9 ? list.Count : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int index = count == 9 ? LegacyIndices[i] : i;
+            CheckMadeValid(index, list.Values[static_cast<size_t>(i)], processor.getParameterDefaultValue(index));
+        }
+    }
+}
+
+// The block just loaded into loaded (and, for VST3 hosts, into vst3 and its controller) reloads
+// to the same, and the host reads only valid values.
+void CheckFixedPoint(Subject& loaded, Subject& vst3, Vst3Controller& controller)
+{
+    static Subject reloaded;
+    static Subject reloadedVst3;
+    static Vst3Controller reloadedController;
+
+    Check(loaded.AllValid(), "a loaded value is not valid");
+    const juce::MemoryBlock saved = loaded.Save();
+    reloaded.Reset();
+    reloaded.Processor.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    Check(reloaded.Save() == saved, "VST 2.4: a loaded state saves other bytes after a save and a load");
+    Check(reloaded.SameValuesAs(loaded), "VST 2.4: the values changed on reloading");
+    Check(reloaded.Host.Changes.empty(), "VST 2.4: reloading a saved state told the host of a change");
+
+    controller.SetComponentState(vst3.Processor);
+    Check(vst3.AllValid() && controller.Shows(vst3.Processor), "VST3: the host reads a value that is not valid");
+    const juce::MemoryBlock savedVst3 = vst3.Save();
+    Check(savedVst3 == saved, "VST3 saves other bytes than VST 2.4");
+    reloadedVst3.Reset();
+    reloadedController.Reset(reloadedVst3.Processor);
+    reloadedVst3.Processor.setStateInformation(savedVst3.getData(), static_cast<int>(savedVst3.getSize()));
+    reloadedController.SetComponentState(reloadedVst3.Processor);
+    Check(reloadedVst3.Save() == savedVst3, "VST3: a loaded state saves other bytes after a save and a load");
+    Check(reloadedVst3.SameValuesAs(vst3), "VST3: the values changed on reloading");
+    Check(reloadedController.Cache == controller.Cache, "VST3: the host reads other values after a save and a load");
+    Check(reloadedVst3.Host.Changes.empty(), "VST3: reloading a saved state told the host of a change");
 }
 
 bool SameValues(int count, const float* a, const float* b)
@@ -167,20 +309,12 @@ std::string_view DocumentOf(const Bytes& block)
     return {text, static_cast<size_t>(std::find(text, text + available, '\0') - text)};
 }
 
-void CheckBlock(const Bytes& bytes)
+// The block as the earlier reader and Expat read it, against what the processor made of it.
+void CheckAgainstEarlierReader(const Bytes& bytes, const uint8_t* block, int size, Subject& loaded)
 {
-    static Subject loaded;
     static Subject reference;
-    loaded.Reset();
     reference.Reset();
-
-    // A heap block of exactly the input's size, so that any read past it is seen.
-    const std::unique_ptr<uint8_t[]> block(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
-    std::copy(bytes.begin(), bytes.end(), block.get());
-    const int size = static_cast<int>(bytes.size());
-
-    loaded.Processor.setStateInformation(block.get(), size);
-    const std::optional<std::vector<SavedValueList>> lists = StateReader::Read(block.get(), size);
+    const std::optional<std::vector<SavedValueList>> lists = StateReader::Read(block, size);
 
     if (!lists.has_value())
     {
@@ -191,14 +325,14 @@ void CheckBlock(const Bytes& bytes)
             document.empty() ? std::nullopt : ExpatParameterTexts(document);
         if (!wellFormed.has_value())
             return;
-        const LegacyState legacy = ReadLegacyState(block.get(), size);
+        const LegacyState legacy = ReadLegacyState(block, size);
         const std::optional<std::vector<SavedValueList>> meant = ListsOf(*wellFormed);
         if (!legacy.Refused && meant.has_value() && SameLists(*meant, legacy.Lists))
             Finding("a well-formed document that loaded before was refused");
         return;
     }
 
-    const LegacyState legacy = ReadLegacyState(block.get(), size);
+    const LegacyState legacy = ReadLegacyState(block, size);
     Check(!legacy.Refused, "a block the earlier reader refused was taken");
     Check(SameLists(*lists, legacy.Lists), "the lists differ from the earlier reader's");
 
@@ -207,8 +341,29 @@ void CheckBlock(const Bytes& bytes)
     for (size_t i = 0; i < texts->size(); ++i)
         Check((*texts)[i] == legacy.Lists[i].Text.toStdString(), "a list's text differs from the earlier reader's");
 
+    CheckListsMadeValid(legacy.Lists, reference.Processor);
     ApplyAsBefore(reference.Processor, legacy.Lists);
     Check(loaded.SameAs(reference), "the processor differs from one loaded as before");
+}
+
+void CheckBlock(const Bytes& bytes)
+{
+    static Subject loaded;
+    static Subject vst3;
+    static Vst3Controller controller;
+    loaded.Reset();
+    vst3.Reset();
+    controller.Reset(vst3.Processor);
+
+    // A heap block of exactly the input's size, so that any read past it is seen.
+    const std::unique_ptr<uint8_t[]> block(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
+    std::copy(bytes.begin(), bytes.end(), block.get());
+    const int size = static_cast<int>(bytes.size());
+
+    loaded.Processor.setStateInformation(block.get(), size);
+    vst3.Processor.setStateInformation(block.get(), size);
+    CheckAgainstEarlierReader(bytes, block.get(), size, loaded);
+    CheckFixedPoint(loaded, vst3, controller);
 }
 
 Bytes WithFreshHeader(const uint8_t* data, size_t size)

@@ -384,7 +384,10 @@ void AldercottUnspillerAudioProcessor::setParameter(int index, float value)
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(NumUnspillerParameters))
         return;
 
-    // Stored as given; the mappings clamp.
+    // A host reads back what it set from 0 to 1. Anything else is stored as the valid value that
+    // means what the processor made of it, so no NaN or out-of-range value is read back or saved.
+    if (!IsNormalised(value))
+        value = PlayedParameterValue(index, value);
     UserParams[index].store(value, std::memory_order_relaxed);
 
     // The audio path reads these two at every block, so nothing needs handing over.
@@ -460,19 +463,24 @@ void AldercottUnspillerAudioProcessor::setStateInformation(const void* data, int
     if (!lists.has_value())
         return;
 
+    // Each value is made valid before it is stored, so the knee rule sees the value the host will
+    // read: a Knee of -1 is 0 dB here already, as it is after any later save and load.
+    const auto load = [this](int index, float value) {
+        setParameter(index, LoadedParameterValue(index, value, UnspillerPresets[index]));
+    };
     for (const SavedValueList& list : *lists)
     {
         if (list.Count == NumUnspillerParameters)
         {
             for (int index = 0; index < NumUnspillerParameters; ++index)
-                setParameter(index, list.Values[static_cast<size_t>(index)]);
+                load(index, list.Values[static_cast<size_t>(index)]);
         }
         else if (list.Count == NumLegacyStateValues)
         {
             setParameter(KneeIndex, 0.0f);
             setParameter(KneeTypeIndex, 0.0f);
             for (int i = 0; i < NumLegacyStateValues; ++i)
-                setParameter(LegacyStateIndices[i], list.Values[static_cast<size_t>(i)]);
+                load(LegacyStateIndices[i], list.Values[static_cast<size_t>(i)]);
         }
     }
 

@@ -72,6 +72,18 @@ float RealUnitsToNormalised(int index, float value) noexcept
     return std::clamp(p, 0.0f, 1.0f);
 }
 
+float PlayedParameterValue(int index, float value) noexcept
+{
+    if (IsSwitch(index))
+        return IsSwitchOn(value) ? 1.0f : 0.0f;
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+float LoadedParameterValue(int index, float value, float defaultValue) noexcept
+{
+    return std::isfinite(value) ? PlayedParameterValue(index, value) : defaultValue;
+}
+
 namespace
 {
 // The shortest decimal form that reads back to the same float. std::to_chars gives the shortest

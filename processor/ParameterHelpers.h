@@ -29,6 +29,27 @@ constexpr bool IsSwitchOn(float normalised) noexcept
     return normalised != 0.0f;
 }
 
+// Master Bypass, Audition, External (3+4) and Knee Type; the others are continuous.
+constexpr bool IsSwitch(int index) noexcept
+{
+    return index == MasterBypassIndex || index == AuditionIndex || index == ExternalIndex || index == KneeTypeIndex;
+}
+
+// A value a host may set: 0 to 1, not a NaN.
+constexpr bool IsNormalised(float value) noexcept
+{
+    return value >= 0.0f && value <= 1.0f;
+}
+
+// The valid value that means what the processor reads any value as: a switch is 1 unless the
+// value is 0, a value that is not a number the low end (as NormalisedToRealUnits reads it), one
+// beyond the range the nearer end. Every valid value comes back bit for bit.
+float PlayedParameterValue(int index, float value) noexcept;
+
+// The valid value a loaded one stands for: as played, but a value that is not finite means nothing
+// and becomes defaultValue.
+float LoadedParameterValue(int index, float value, float defaultValue) noexcept;
+
 // The real value of a continuous parameter (Fundamental to Reduction), clamped to its range. A
 // value that is not a number counts as 0, so no NaN reaches the filters or a display text.
 float NormalisedToRealUnits(int index, float normalised) noexcept;

@@ -51,24 +51,28 @@ struct TextCase
     int Index;
     float Value;
     const char* Text;
+    float Stored; // what the host reads back
 };
 
-// Both ends of every range, values beyond them (clamped), and the switch rule (anything but 0 is on).
+// Both ends of every range, values beyond them (the nearer end is stored), and the switch rule
+// (anything but 0 is on; a host's value between 0 and 1 is kept as set, beyond them it is 1).
 const TextCase TextCases[] = {
-    {0, 1.0f, "Bypassed"},  {0, 0.01f, "Bypassed"},  {0, -1.0f, "Bypassed"},
-    {1, 0.0f, "20 Hz"},      {1, 1.0f, "500 Hz"},      {1, 2.0f, "500 Hz"},     {1, -3.0f, "20 Hz"},
-    {1, 0.25f, "140 Hz"},
-    {2, 0.0f, "Q = 8.00"},   {2, 1.0f, "Q = 0.00"},    {2, 5.0f, "Q = 0.00"},
-    {3, 0.0f, "-100.0 dB"},  {3, 1.0f, "0.0 dB"},      {3, -1.0f, "-100.0 dB"},
-    {4, 0.0f, "0.0 dB"},     {4, 1.0f, "40.0 dB"},     {4, 0.25f, "10.0 dB"},
-    {5, 0.0f, "20.000 kHz"}, {5, 1.0f, "20 Hz"},       {5, -1.0f, "20.000 kHz"}, {5, 2.0f, "20 Hz"},
-    {6, 0.0f, "10.0 mS"},    {6, 1.0f, "5000.0 mS"},
-    {7, 0.0f, "0.0 dB"},     {7, 1.0f, "50.0 dB"},     {7, 3.0f, "50.0 dB"},
-    {8, 1.0f, "On"},         {8, 0.0f, "Off"},
-    {9, 0.01f, "Using Ext."}, {9, 0.0f, "Off"},
-    {10, 0.0f, "Hard"},
-    // Infinities clamp like any value beyond the range.
-    {1, Inf, "500 Hz"},      {1, -Inf, "20 Hz"},       {5, Inf, "20 Hz"},       {7, -Inf, "0.0 dB"},
+    {0, 1.0f, "Bypassed", 1.0f},    {0, 0.01f, "Bypassed", 0.01f},  {0, -1.0f, "Bypassed", 1.0f},
+    {1, 0.0f, "20 Hz", 0.0f},       {1, 1.0f, "500 Hz", 1.0f},      {1, 2.0f, "500 Hz", 1.0f},
+    {1, -3.0f, "20 Hz", 0.0f},      {1, 0.25f, "140 Hz", 0.25f},
+    {2, 0.0f, "Q = 8.00", 0.0f},    {2, 1.0f, "Q = 0.00", 1.0f},    {2, 5.0f, "Q = 0.00", 1.0f},
+    {3, 0.0f, "-100.0 dB", 0.0f},   {3, 1.0f, "0.0 dB", 1.0f},      {3, -1.0f, "-100.0 dB", 0.0f},
+    {4, 0.0f, "0.0 dB", 0.0f},      {4, 1.0f, "40.0 dB", 1.0f},     {4, 0.25f, "10.0 dB", 0.25f},
+    {5, 0.0f, "20.000 kHz", 0.0f},  {5, 1.0f, "20 Hz", 1.0f},       {5, -1.0f, "20.000 kHz", 0.0f},
+    {5, 2.0f, "20 Hz", 1.0f},
+    {6, 0.0f, "10.0 mS", 0.0f},     {6, 1.0f, "5000.0 mS", 1.0f},
+    {7, 0.0f, "0.0 dB", 0.0f},      {7, 1.0f, "50.0 dB", 1.0f},     {7, 3.0f, "50.0 dB", 1.0f},
+    {8, 1.0f, "On", 1.0f},          {8, 0.0f, "Off", 0.0f},
+    {9, 0.01f, "Using Ext.", 0.01f}, {9, 0.0f, "Off", 0.0f},        {9, 7.0f, "Using Ext.", 1.0f},
+    {10, 0.0f, "Hard", 0.0f},
+    // Infinities take the nearer end like any value beyond the range.
+    {1, Inf, "500 Hz", 1.0f},       {1, -Inf, "20 Hz", 0.0f},       {5, Inf, "20 Hz", 1.0f},
+    {7, -Inf, "0.0 dB", 0.0f},      {0, -Inf, "Bypassed", 1.0f},
 };
 
 TEST(ProcessorParameters, TextsAtAndBeyondTheEndsOfEachRange)
@@ -79,7 +83,7 @@ TEST(ProcessorParameters, TextsAtAndBeyondTheEndsOfEachRange)
         AldercottUnspillerAudioProcessor processor;
         processor.setParameter(c.Index, c.Value);
         EXPECT_EQ(processor.getParameterText(c.Index), c.Text);
-        EXPECT_EQ(processor.getParameter(c.Index), c.Value) << "stored unchanged, without clamping";
+        EXPECT_EQ(processor.getParameter(c.Index), c.Stored);
     }
 }
 
@@ -105,20 +109,23 @@ TEST(ProcessorParameters, RangeTextSwitchesToKilohertzAtOneThousandHertz)
 }
 
 // A value that is not a number reads as the low end of a continuous range, and as "on" for a switch;
-// getParameter still gives back what was stored.
+// getParameter gives back that valid value, never the NaN.
 TEST(ProcessorParameters, NotANumberReadsAsTheLowEndOfTheRange)
 {
+    // The knee rule too sees Knee at 0 dB when the NaN of Knee Type chooses the soft knee.
     AldercottUnspillerAudioProcessor reference;
     for (int index = 1; index <= 7; ++index)
         reference.setParameter(index, 0.0f);
+    reference.setParameter(KneeTypeIndex, 1.0f);
 
     AldercottUnspillerAudioProcessor processor;
     for (int index = 0; index < 11; ++index)
     {
         SCOPED_TRACE(index);
         processor.setParameter(index, NaN);
-        EXPECT_TRUE(std::isnan(processor.getParameter(index)));
+        EXPECT_EQ(processor.getParameter(index), index >= 1 && index <= 7 ? 0.0f : 1.0f);
     }
+    EXPECT_EQ(processor.getParameter(KneeIndex), reference.getParameter(KneeIndex));
 
     for (int index = 1; index <= 7; ++index)
         EXPECT_EQ(processor.getParameterText(index), reference.getParameterText(index)) << "index " << index;

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,7 @@ TEST(ProcessorStateFuzz, RandomAndMutatedBlocks)
         }
 
         Load(processor, bytes);
+        ASSERT_TRUE(AllValid(processor)) << "iteration " << iteration;
         if (iteration % 500 == 0)
         {
             SCOPED_TRACE(iteration);

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
 namespace
 {
-using Values = std::array<float, 11>;
-
-const Values DefaultProgram = {0.0f, 0.42708501f, 0.55f, 0.76018602f, 0.6f, 0.7f,
-                               0.19858f, 0.40079501f, 0.0f, 0.0f, 1.0f};
-
-Values ParametersOf(AldercottUnspillerAudioProcessor& processor)
-{
-    Values values{};
-    for (int index = 0; index < 11; ++index)
-        values[static_cast<size_t>(index)] = processor.getParameter(index);
-    return values;
-}
-
 juce::MemoryBlock BlockOf(const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -34,29 +22,6 @@ juce::MemoryBlock BlockOf(const juce::String& xmlText)
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary(*xml, block);
     return block;
-}
-
-// A block as a host hands it over, around the text exactly as given: "VC2!", the text's length
-// (little-endian), the text, a zero byte.
-juce::MemoryBlock RawBlockOf(const std::string& text)
-{
-    juce::MemoryBlock block("VC2!", 4);
-    const auto length = static_cast<uint32_t>(text.size());
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto byte = static_cast<char>(length >> (8 * i));
-        block.append(&byte, 1);
-    }
-    block.append(text.data(), text.size());
-    block.append("", 1);
-    return block;
-}
-
-uint32_t BitsOf(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 void Load(AldercottUnspillerAudioProcessor& processor, const juce::MemoryBlock& block)
@@ -134,9 +99,9 @@ const DocumentCase DocumentCases[] = {
     {"a usable child after an unusable one",
      "<Root><AllUserParam>1,1</AllUserParam><AllUserParam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,0</AllUserParam></Root>",
      Values{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 0.0f}},
-    // Values outside 0..1 are kept as they are; empty and non-numeric entries read as 0.
+    // Values outside 0..1 take the nearer end, a switch stays on; empty and non-numeric entries read as 0.
     {"out of range and odd entries", "<Root><AllUserParam>-1,2,,x,1e3,0.5,0.5,0.5,0,5,1</AllUserParam></Root>",
-     Values{-1.0f, 2.0f, 0.0f, 0.0f, 1000.0f, 0.5f, 0.5f, 0.5f, 0.0f, 5.0f, 1.0f}},
+     Values{1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f, 1.0f}},
     // The soft knee with a knee of 0 dB ends at 24 dB.
     {"soft knee of 0 dB", "<Root><AllUserParam>0,0.1,0.2,0.3,0,0.5,0.6,0.7,0,0,1</AllUserParam></Root>",
      Values{0.0f, 0.1f, 0.2f, 0.3f, 0.6f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 1.0f}},
@@ -258,15 +223,19 @@ TEST(ProcessorState, ValuesSurviveASaveAndLoadBitForBit)
         Values{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f},
         Values{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
     };
-    // Uniform in 0..1, and uniform over the bit patterns of 0..1, which reach every exponent.
+    // Uniform in 0..1, and uniform over the bit patterns of 0..1, which reach every exponent; a
+    // switch 0 or 1, its only values.
     juce::Random random(20261215);
     const auto one = static_cast<int>(BitsOf(1.0f));
     for (int set = 0; set < 2000; ++set)
     {
         Values values{};
-        for (float& value : values)
+        for (int index = 0; index < 11; ++index)
         {
-            if (set % 2 == 0)
+            float& value = values[static_cast<size_t>(index)];
+            if (IsSwitch(index))
+                value = random.nextBool() ? 1.0f : 0.0f;
+            else if (set % 2 == 0)
             {
                 value = random.nextFloat();
             }
@@ -297,30 +266,26 @@ TEST(ProcessorState, ReleaseShowsTheSameAfterASaveAndLoad)
     EXPECT_EQ(trip.Loaded.getParameterText(ReleaseIndex), "2087.9 mS");
 }
 
-// Hosts may set any float. These survive too; a NaN comes back as a NaN (its payload is not kept).
-TEST(ProcessorState, ValuesOutsideTheRangeSurvive)
+// The valid values hardest to write and read back: signed zero, the smallest floats, the largest
+// below 1, and the float whose shortest digits read back through a double as the next one.
+TEST(ProcessorState, ValuesAtTheEdgesSurvive)
 {
-    const Values values = {-0.0f,
+    const Values values = {0.0f,
                            std::numeric_limits<float>::denorm_min(),
                            std::numeric_limits<float>::min(),
-                           std::numeric_limits<float>::max(),
-                           -std::numeric_limits<float>::max(),
-                           std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(),
-                           7.0385313e-26f, // its shortest digits read back through a double as the next float
-                           -1e-30f,
-                           123456792.0f,
-                           1.00000012f};
+                           7.0385313e-26f,
+                           1.0f,
+                           -0.0f,
+                           std::nextafter(1.0f, 0.0f),
+                           1e-30f,
+                           1.0f,
+                           0.0f,
+                           0.0f};
     RoundTrip(values).ExpectSameBits();
-
-    Values withNan = DefaultProgram;
-    withNan[FundamentalIndex] = std::numeric_limits<float>::quiet_NaN();
-    RoundTrip trip(withNan);
-    EXPECT_TRUE(std::isnan(trip.Loaded.getParameter(FundamentalIndex)));
 }
 
 // The forms a saved document may take besides the one written now: how earlier writers wrote it,
-// and what a person or a tool may make of it. Each loads as JUCE's reader read it.
+// and what a person or a tool may make of it. Each loads as JUCE's reader read it, made valid.
 struct DocumentFormCase
 {
     const char* Name;
@@ -342,15 +307,17 @@ const DocumentFormCase DocumentForms[] = {
     {"tag name in another case", "<Root><alluserparam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</alluserparam></Root>", Tenths},
     {"blanks around values", "<Root><AllUserParam> 0 ,\t0.1 ,\n0.2, 0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>", Tenths},
     // Text inside a nested element counts; a blank between two elements is dropped, so 1 and 5 join.
+    // Knee Type reads 15, which is on.
     {"nested elements", "<Root><AllUserParam>0,0.1,<b>0.2</b>,0.3,0.4,0.5,0.6,0.7,0,0,1<x/> <y/>5</AllUserParam></Root>",
-     Values{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 15.0f}},
+     Values{0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.0f, 0.0f, 1.0f}},
+    // The infinities (INF, -inf, 1e400) are no setting: the defaults of Knee, Range and Release.
     {"number forms", "<Root><AllUserParam>+.5,5e-1,0.5E+0,.5x,INF,-inf,1e400,-1e-400,0x10,050,5.</AllUserParam></Root>",
-     Values{0.5f, 0.5f, 0.5f, 0.5f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-            std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 50.0f, 5.0f}},
-    {"eighteen digits kept, the rest cut", "<Root><AllUserParam>0.1000000000000000009,0.000000000000000000001,1,1,1,1,1,1,1,1,1</AllUserParam></Root>",
-     Values{0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
-    {"the largest exponent an int holds", "<Root><AllUserParam>1e2147483647,1e-2147483647,1,1,1,1,1,1,1,1,1</AllUserParam></Root>",
-     Values{std::numeric_limits<float>::infinity(), 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+     Values{1.0f, 0.5f, 0.5f, 0.5f, 0.6f, 0.7f, 0.19858f, -0.0f, 0.0f, 1.0f, 1.0f}},
+    {"eighteen digits kept, the rest cut", "<Root><AllUserParam>1,0.1000000000000000009,0.000000000000000000001,1,1,1,1,1,1,1,1</AllUserParam></Root>",
+     Values{1.0f, 0.1f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+    // An infinity, so Fundamental's default.
+    {"the largest exponent an int holds", "<Root><AllUserParam>1,1e2147483647,1e-2147483647,1,1,1,1,1,1,1,1</AllUserParam></Root>",
+     Values{1.0f, 0.42708501f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
     {"anything after the root", "<Root><AllUserParam>0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0,0,1</AllUserParam></Root>\n<?pi?> x < &", Tenths},
     {"empty root", "<Root/>", std::nullopt},
 };
