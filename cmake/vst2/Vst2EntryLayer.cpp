@@ -43,12 +43,26 @@ public:
     bool TryEnter() noexcept
     {
         if ((State.fetch_or(InBlock, std::memory_order_acquire) & Taken) == 0)
+        {
+            BlockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
             return true;
-        Leave();
+        }
+        State.fetch_and(~InBlock, std::memory_order_release);
         return false;
     }
 
-    void Leave() noexcept { State.fetch_and(~InBlock, std::memory_order_release); }
+    void Leave() noexcept
+    {
+        BlockThread.store(std::thread::id(), std::memory_order_relaxed);
+        State.fetch_and(~InBlock, std::memory_order_release);
+    }
+
+    // A call from inside a block, on the block's own thread (a host answering a call the wrapper
+    // makes while it processes), must not wait for that block to end.
+    bool CalledFromInsideABlock() const noexcept
+    {
+        return BlockThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
 
     void Take() noexcept
     {
@@ -65,6 +79,10 @@ private:
 
     std::atomic<unsigned> State{0};
     static_assert(std::atomic<unsigned>::is_always_lock_free, "the audio thread must not lock");
+    // The thread of the block in progress. Not a thread_local flag: its first use on a thread would
+    // allocate, in a plug-in that a host loads.
+    std::atomic<std::thread::id> BlockThread{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread must not lock");
 };
 
 // Buffers of our own for the outputs a host leaves out (null) or shares between channels, so that
@@ -212,7 +230,8 @@ private:
         switch (opcode)
         {
             case Vst2::effSetSampleRate:
-                if (layer.Resumed.load(std::memory_order_relaxed))
+                // From inside a block the wrapper only stores the rate, for its next resume.
+                if (layer.Resumed.load(std::memory_order_relaxed) && !layer.Audio.CalledFromInsideABlock())
                     layer.SetRateWhileResumed(*effect, opt);
                 else
                     layer.SetRate(opt);

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -242,6 +245,43 @@ TEST_P(Vst2RateWhileResumed, RatesFromAnotherThreadWhileBlocksRun)
     audio.join();
 
     plugin.SetSampleRate(96000.0f);
+    plugin.Process(Signal(effect.numInputs, 1), BlockSize);
+    EXPECT_EQ(effect.initialDelay, 480);
+}
+
+// A host may answer a call the plug-in makes from inside a block by setting a rate: the plug-in
+// switching External off on one input tells the host through audioMasterAutomate, on the audio
+// thread. The rate is then only stored for the next resume; waiting for the block to end would
+// wait for itself.
+Vst2::VstIntPtr HostSettingARateWhenTold(Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value,
+                                         void* ptr, float opt)
+{
+    if (opcode == Vst2::audioMasterAutomate)
+        effect->dispatcher(effect, Vst2::effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    return RawVst2HostCallback(effect, opcode, index, value, ptr, opt);
+}
+
+TEST_P(Vst2RateWhileResumed, RateSetFromInsideABlockNeverWaitsForThatBlock)
+{
+    RawVst2Plugin plugin(GetParam().vst2Binary, "VSTPluginMain", &HostSettingARateWhenTold);
+    ASSERT_TRUE(plugin.Loaded());
+    Vst2::AEffect& effect = plugin.Effect();
+    if (effect.numInputs != 1)
+        GTEST_SKIP() << "External stays on with a key input";
+    plugin.Start(44100.0f, BlockSize);
+    effect.setParameter(&effect, 9, 1.0f); // External (3+4) on a single input
+
+    auto block = std::async(std::launch::async, [&] { return plugin.Process(Signal(effect.numInputs, 0), BlockSize); });
+    if (block.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the block waits for itself";
+        std::_Exit(1); // the stuck thread cannot be joined
+    }
+    block.get();
+    EXPECT_EQ(effect.getParameter(&effect, 9), 0.0f) << "External switched off, telling the host";
+    // The stored rate takes effect with the next resume.
+    plugin.Suspend();
+    plugin.Resume();
     plugin.Process(Signal(effect.numInputs, 1), BlockSize);
     EXPECT_EQ(effect.initialDelay, 480);
 }
