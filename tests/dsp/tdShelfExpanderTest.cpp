@@ -390,8 +390,9 @@ TEST(ShelfExpander, ChannelCountChangeRebuildsEveryChannel)
 
 namespace
 {
-// With the same key on both channels, a stereo expander must give each channel exactly what a
-// mono expander gives it alone: one linked gain, and shelves that filter each channel on its own.
+// With the same key on every channel, an expander of several channels must give each channel exactly
+// what a mono expander gives it alone: one linked gain, and shelves that filter each channel on its
+// own.
 // Blocks of every size, empty ones among them, and setting changes mid-run (a jump of the corner,
 // a new threshold) run through every vector version of the stereo loop.
 class ShelfExpanderVersions : public OnEachVectorVersion
@@ -399,7 +400,7 @@ class ShelfExpanderVersions : public OnEachVectorVersion
 };
 UNSPILLER_ON_EACH_VECTOR_VERSION(ShelfExpanderVersions);
 
-TEST_P(ShelfExpanderVersions, StereoChannelsMatchMonoRunsBitForBit)
+TEST_P(ShelfExpanderVersions, ChannelsMatchMonoRunsBitForBit)
 {
     tdShelfExpander::Param p = Defaults();
     p.KeyFreq = 100.0f;
@@ -441,21 +442,28 @@ TEST_P(ShelfExpanderVersions, StereoChannelsMatchMonoRunsBitForBit)
         }
     };
 
-    tdShelfExpander stereo;
-    Channels stereoOut = input;
-    Channels stereoKey = {keySignal, keySignal};
-    run(stereo, p, stereoOut, stereoKey);
-
-    for (std::size_t c = 0; c < 2; ++c)
+    // Two channels run in the stereo loop, three one channel at a time: both as mono runs give.
+    const auto inputOf = [&input](std::size_t c) { return input[c % input.size()]; };
+    for (const std::size_t channels : {2u, 3u})
     {
-        tdShelfExpander mono;
-        p.NumChannels = 1;
-        Channels monoOut = {input[c]};
-        Channels monoKey = {keySignal};
-        run(mono, p, monoOut, monoKey);
-        for (long i = 0; i < n; ++i)
-            ASSERT_EQ(stereoOut[c][i], monoOut[0][i]) << "channel " << c << ", sample " << i;
-        p.NumChannels = 2;
+        tdShelfExpander many;
+        p.NumChannels = static_cast<int32_t>(channels);
+        Channels manyOut;
+        for (std::size_t c = 0; c < channels; ++c)
+            manyOut.push_back(inputOf(c));
+        Channels manyKey(channels, keySignal);
+        run(many, p, manyOut, manyKey);
+
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            tdShelfExpander mono;
+            p.NumChannels = 1;
+            Channels monoOut = {inputOf(c)};
+            Channels monoKey = {keySignal};
+            run(mono, p, monoOut, monoKey);
+            for (long i = 0; i < n; ++i)
+                ASSERT_EQ(manyOut[c][i], monoOut[0][i]) << channels << " channels: channel " << c << ", sample " << i;
+        }
     }
 }
 } // namespace
