@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "HeapCallCounter.h"
 #include "HostedPluginTest.h"
 
 #include <atomic>
@@ -27,9 +27,9 @@ TEST_P(Allocation, SteadyProcessingAllocatesNothingOnTheAudioThread)
             // The first blocks take the parameters and the layout and may set things up.
             fault = runner.ProcessBlocks(drum, 20, blockSize);
 
-            const AllocationCounter counter;
+            const HeapCallCounter counter;
             fault += runner.ProcessBlocks(drum, steadyBlocks, blockSize);
-            allocations = counter.Count();
+            allocations = counter.Allocations();
         });
         audio.join();
 
@@ -53,7 +53,7 @@ void KeepAllocation(void* p)
 
 // The measurement itself: allocations through the C++ library's operator new and through the C
 // allocator on this thread are seen, and those of other threads are not.
-TEST(AllocationCounter, SeesThisThreadsAllocationsOnly)
+TEST(HeapCallCounter, SeesThisThreadsAllocationsOnly)
 {
     std::atomic<bool> allocateNow{ false };
     std::thread elsewhere([&] {
@@ -63,7 +63,7 @@ TEST(AllocationCounter, SeesThisThreadsAllocationsOnly)
         auto value = std::make_unique<int>(1);
     });
 
-    const AllocationCounter counter;
+    const HeapCallCounter counter;
     auto viaNew = std::make_unique<std::vector<double>>(100);
     juce::HeapBlock<float> viaMalloc(100);
     KeepAllocation(viaNew.get());
@@ -72,5 +72,5 @@ TEST(AllocationCounter, SeesThisThreadsAllocationsOnly)
     allocateNow.store(true);
     elsewhere.join();
 
-    EXPECT_EQ(counter.Count(), 3 /* the vector, its storage, the heap block */);
+    EXPECT_EQ(counter.Allocations(), 3 /* the vector, its storage, the heap block */);
 }
