@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace GuiTest
@@ -44,6 +47,31 @@ bool SamePixels(const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB())
                 return false;
     return true;
+}
+
+juce::Image ResourcePicture(const char* stem)
+{
+    static std::mutex lock;
+    static std::map<std::string, juce::Image> decoded;
+    const std::lock_guard<std::mutex> held(lock);
+    auto& picture = decoded[stem];
+    if (picture.isNull())
+    {
+        const auto file = juce::File(UNSPILLER_RESOURCES_DIR).getChildFile(juce::String(stem) + ".png");
+        juce::FileInputStream in(file);
+        picture = juce::PNGImageFormat().decodeImage(in);
+        if (picture.isNull())
+            ADD_FAILURE() << "cannot decode " << file.getFullPathName();
+    }
+    return picture;
+}
+
+juce::Image ResourceFrame(const char* stem, int columns, int rows, int frame)
+{
+    const auto film = ResourcePicture(stem);
+    const int width = film.getWidth() / columns;
+    const int height = film.getHeight() / rows;
+    return film.getClippedImage({ (frame % columns) * width, (frame / columns) * height, width, height });
 }
 
 PngData KeepAsPng(const juce::Image& image)

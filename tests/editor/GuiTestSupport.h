@@ -23,6 +23,13 @@ juce::Image Snapshot(juce::Component& component);
 // True when both images have the same size and the same pixels.
 bool SamePixels(const juce::Image& a, const juce::Image& b);
 
+// A picture of resources/ as the PNG decoder gives it, read from the file and decoded directly, not
+// through the image cache nor the copy compiled into the editor. Each is decoded once.
+juce::Image ResourcePicture(const char* stem);
+
+// Frame n (row by row from the top left) of a film of resources/ cut into columns x rows frames.
+juce::Image ResourceFrame(const char* stem, int columns, int rows, int frame);
+
 // Encoded PNG data for the image, kept alive (at one address) until the program ends, so that
 // JUCE's image cache, which keys on the data's address, never confuses two stand-in pictures.
 struct PngData
