@@ -74,6 +74,24 @@ juce::Image ResourceFrame(const char* stem, int columns, int rows, int frame)
     return film.getClippedImage({ (frame % columns) * width, (frame / columns) * height, width, height });
 }
 
+juce::Image CachedPicture(const void* data)
+{
+    // The cache keys a picture decoded from memory by the data's address.
+    return juce::ImageCache::getFromHashCode(static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(data)));
+}
+
+PngData ResourcePng(const char* stem)
+{
+    static std::mutex lock;
+    static std::map<std::string, juce::MemoryBlock> files;
+    const std::lock_guard<std::mutex> held(lock);
+    auto& bytes = files[stem];
+    if (bytes.isEmpty()
+        && ! juce::File(UNSPILLER_RESOURCES_DIR).getChildFile(juce::String(stem) + ".png").loadFileAsData(bytes))
+        ADD_FAILURE() << "cannot read " << stem;
+    return { static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize()) };
+}
+
 PngData KeepAsPng(const juce::Image& image)
 {
     static std::deque<std::vector<char>> kept;
