@@ -1,22 +1,98 @@
-// What the editor shows, pixel for pixel, against the pictures of resources/ decoded straight from
-// the files.
+// The editor's pictures: what it shows, pixel for pixel, against the pictures of resources/ decoded
+// straight from the files; which pictures are decoded when; and that editors share them.
 
 #include "EditorTestHelpers.h"
 
+#include "AboutAldercottUnspiller.h"
+#include "AboutButton.h"
 #include "AldercottKnob.h"
+#include "AldercottUnspillerAdvCtrls.h"
+#include "Button2Way.h"
+#include "Button4Way.h"
+#include "EnableButton.h"
 #include "GateLight.h"
 #include "PluginEditor_Skeuomorphic.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
 {
 using namespace editor_test;
+
+// Where each picture of the editor and its info window is compiled in: a single picture, or a film
+// stored row by row.
+struct Embedded
+{
+    const char* data = nullptr;
+    const EmbeddedFilm* film = nullptr;
+};
+
+const std::map<std::string, Embedded>& EmbeddedByStem()
+{
+#define UNSPILLER_PICTURE(owner, stem) { #stem, { owner::stem##_png, nullptr } }
+#define UNSPILLER_FILM(stem) { #stem, { nullptr, &AldercottKnob::stem##_film } }
+    static const std::map<std::string, Embedded> table {
+        UNSPILLER_PICTURE(PluginEditor_Skeuomorphic, unspiller_background),
+        UNSPILLER_FILM(knob_1_all), UNSPILLER_FILM(knob_2_all), UNSPILLER_FILM(knob_3_all),
+        UNSPILLER_FILM(knob_4_all), UNSPILLER_FILM(knob_5_all), UNSPILLER_FILM(knob_6_all),
+        UNSPILLER_PICTURE(GateLight, led_on_glow),
+        UNSPILLER_PICTURE(Button2Way, knee_hard), UNSPILLER_PICTURE(Button2Way, knee_soft),
+        UNSPILLER_PICTURE(EnableButton, unspiller_on), UNSPILLER_PICTURE(EnableButton, unspiller_off),
+        UNSPILLER_PICTURE(Button4Way, aud_out_ext_out), UNSPILLER_PICTURE(Button4Way, aud_out_ext_in),
+        UNSPILLER_PICTURE(Button4Way, aud_in_ext_out), UNSPILLER_PICTURE(Button4Way, aud_in_ext_in),
+        UNSPILLER_PICTURE(AboutButton, info_button_in), UNSPILLER_PICTURE(AboutButton, info_button_out),
+        UNSPILLER_PICTURE(AldercottUnspillerAdvCtrls, info_window_plus_sign),
+        UNSPILLER_PICTURE(AboutAldercottUnspiller, advCtrl),
+        UNSPILLER_PICTURE(AboutAldercottUnspiller, fenmoorAudioShield100x60),
+        UNSPILLER_PICTURE(AboutAldercottUnspiller, ac_icon),
+    };
+#undef UNSPILLER_PICTURE
+#undef UNSPILLER_FILM
+    return table;
+}
+
+// Every piece of embedded data that decodes on its own, named "<stem>" or "<stem> row <n>".
+std::map<std::string, const char*> EmbeddedPieces()
+{
+    std::map<std::string, const char*> pieces;
+    for (const auto& [stem, embedded] : EmbeddedByStem())
+    {
+        if (embedded.film == nullptr)
+            pieces[stem] = embedded.data;
+        else
+            for (int row = 0; row < embedded.film->rows; ++row)
+                pieces[stem + " row " + std::to_string(row)] = embedded.film->rowPngs[row];
+    }
+    return pieces;
+}
+
+// The pieces the image cache holds decoded.
+std::set<std::string> DecodedPieces()
+{
+    std::set<std::string> decoded;
+    for (const auto& [name, data] : EmbeddedPieces())
+        if (GuiTest::CachedPicture(data).isValid())
+            decoded.insert(name);
+    return decoded;
+}
+
+// A picture shown at a place: a single picture, or frame `frame` of a film.
+struct Shown
+{
+    std::string stem;
+    int frame;
+    juce::Point<int> at;
+
+    std::string piece() const { return frame < 0 ? stem : stem + " row " + std::to_string(frame / 10); }
+};
 
 struct KnobPlace
 {
@@ -38,34 +114,41 @@ int FrameOf(juce::Slider& knob)
     return 20 + static_cast<int>(std::floor(149.0f * position));
 }
 
-void Draw(juce::Graphics& g, const char* stem, const juce::Component& where)
-{
-    g.drawImageAt(GuiTest::ResourcePicture(stem), where.getX(), where.getY());
-}
-
-// The editor as its pictures compose it: the background, then each child's picture in stacking
-// order, the gate light only while it is lit.
-juce::Image ExpectedEditor(PluginEditor_Skeuomorphic& editor, AldercottUnspillerAudioProcessor& processor)
+// What the editor shows over its background, in stacking order: each child's picture for the
+// parameters, the gate light only while it is lit.
+std::vector<Shown> ShownOverTheBackground(PluginEditor_Skeuomorphic& editor, AldercottUnspillerAudioProcessor& processor)
 {
     const auto on = [&](int index) { return parameterOf(processor, index) != 0.0f; };
+    const auto place = [&](const char* child) { return findChild<juce::Component>(editor, child)->getPosition(); };
     const char* const doubleKey[] = { "aud_out_ext_out", "aud_out_ext_in", "aud_in_ext_out", "aud_in_ext_in" };
 
+    std::vector<Shown> shown {
+        { doubleKey[2 * (on(AuditionIndex) ? 1 : 0) + (on(ExternalIndex) ? 1 : 0)], -1, place("Audition Extension") },
+        { on(MasterBypassIndex) ? "unspiller_off" : "unspiller_on", -1, place("MasterEnable") },
+        { "info_button_out", -1, place("About Button") },
+    };
+    if (findChild<GateLight>(editor, "LED Display Gate")->getAlpha() == 1.0f)
+        shown.push_back({ "led_on_glow", -1, place("LED Display Gate") });
+    for (const auto& knob : editorKnobs)
+    {
+        if (std::string(knob.name) == "ReductionGain slider")
+            shown.push_back({ on(KneeTypeIndex) ? "knee_soft" : "knee_hard", -1, place("Knee Selection") });
+        auto& slider = *findChild<AldercottKnob>(editor, knob.name);
+        shown.push_back({ knob.film, FrameOf(slider), slider.getPosition() });
+    }
+    return shown;
+}
+
+juce::Image ExpectedEditor(PluginEditor_Skeuomorphic& editor, AldercottUnspillerAudioProcessor& processor)
+{
     juce::Image expected(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::Graphics g(expected);
     g.drawImageAt(GuiTest::ResourcePicture("unspiller_background"), 0, 0);
-    Draw(g, doubleKey[2 * (on(AuditionIndex) ? 1 : 0) + (on(ExternalIndex) ? 1 : 0)],
-         *findChild<juce::Component>(editor, "Audition Extension"));
-    Draw(g, on(MasterBypassIndex) ? "unspiller_off" : "unspiller_on", *findChild<juce::Component>(editor, "MasterEnable"));
-    Draw(g, "info_button_out", *findChild<juce::Component>(editor, "About Button"));
-    auto& light = *findChild<GateLight>(editor, "LED Display Gate");
-    if (light.getAlpha() == 1.0f)
-        Draw(g, "led_on_glow", light);
-    for (const auto& place : editorKnobs)
+    for (const auto& picture : ShownOverTheBackground(editor, processor))
     {
-        if (std::string(place.name) == "ReductionGain slider")
-            Draw(g, on(KneeTypeIndex) ? "knee_soft" : "knee_hard", *findChild<juce::Component>(editor, "Knee Selection"));
-        auto& knob = *findChild<AldercottKnob>(editor, place.name);
-        g.drawImageAt(GuiTest::ResourceFrame(place.film, 10, 20, FrameOf(knob)), knob.getX(), knob.getY());
+        const auto image = picture.frame < 0 ? GuiTest::ResourcePicture(picture.stem.c_str())
+                                             : GuiTest::ResourceFrame(picture.stem.c_str(), 10, 20, picture.frame);
+        g.drawImageAt(image, picture.at.x, picture.at.y);
     }
     return expected;
 }
@@ -127,5 +210,92 @@ TEST(EditorPictures, ShowsThePicturesOfResourcesPixelForPixel)
             EXPECT_TRUE(GuiTest::SamePixels(GuiTest::Snapshot(editor), ExpectedEditor(editor, processor)));
         });
     }
+}
+
+//==============================================================================
+// Each test runs in a process of its own under CTest; run by hand after others, pictures that a
+// finished test left in the cache are released first.
+class EditorDecoding : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::OnMessageThread([] { juce::ImageCache::releaseUnusedImages(); });
+        ASSERT_EQ(DecodedPieces(), std::set<std::string>()) << "a picture is still held from before";
+    }
+
+    static void Add(std::set<std::string>& pieces, const std::vector<Shown>& shown)
+    {
+        for (const auto& picture : shown)
+            pieces.insert(picture.piece());
+    }
+
+    // An ImageButton and a window's title bar take their pictures when they are set up.
+    const std::set<std::string> takenWhenBuilt { "fenmoorAudioShield100x60", "ac_icon" };
+};
+
+TEST_F(EditorDecoding, OpeningDecodesNothingShownAndPaintingOnlyWhatIsShown)
+{
+    GuiTest::OnMessageThread([&] {
+        AldercottUnspillerAudioProcessor processor;
+        setFromHost(processor, FundamentalIndex, 0.9f);
+        setFromHost(processor, ThresholdIndex, 0.1f);
+        setFromHost(processor, KneeIndex, 0.55f);
+        PluginEditor_Skeuomorphic editor(&processor);
+        editor.stopTimer();
+        auto expected = takenWhenBuilt;
+        EXPECT_EQ(DecodedPieces(), expected);
+
+        // The first picture: the knobs at their minimum until the first tick.
+        GuiTest::Snapshot(editor);
+        expected.insert("unspiller_background");
+        Add(expected, ShownOverTheBackground(editor, processor));
+        EXPECT_EQ(DecodedPieces(), expected);
+
+        // The first tick turns the knobs: the rows of their new frames join the first ones.
+        editor.timerCallback();
+        GuiTest::Snapshot(editor);
+        Add(expected, ShownOverTheBackground(editor, processor));
+        EXPECT_EQ(DecodedPieces(), expected);
+
+        // The info window's pictures wait until it is drawn.
+        auto& panel = *infoWindows().front()->Panel;
+        GuiTest::Snapshot(panel);
+        auto* knee = findChild<AldercottKnob>(*findChild<juce::Component>(panel, "Advance controls holder"),
+                                              "Reach slider");
+        ASSERT_NE(knee, nullptr);
+        expected.insert({ "advCtrl", "info_window_plus_sign" });
+        expected.insert(Shown { "knob_6_all", FrameOf(*knee), {} }.piece());
+        EXPECT_EQ(DecodedPieces(), expected);
+    });
+}
+
+TEST_F(EditorDecoding, EditorsOfSeveralInstancesShareEveryDecodedPicture)
+{
+    GuiTest::OnMessageThread([&] {
+        AldercottUnspillerAudioProcessor first, second;
+        PluginEditor_Skeuomorphic firstEditor(&first);
+        firstEditor.stopTimer();
+        firstEditor.timerCallback();
+        GuiTest::Snapshot(firstEditor);
+        const auto decoded = DecodedPieces();
+        auto shown = takenWhenBuilt;
+        shown.insert("unspiller_background");
+        Add(shown, ShownOverTheBackground(firstEditor, first));
+        ASSERT_EQ(decoded, shown);
+        std::map<std::string, int> users;
+        for (const auto& piece : decoded)
+            users[piece] = GuiTest::CachedPicture(EmbeddedPieces()[piece]).getReferenceCount();
+
+        // The same settings: the second editor shows the same pictures, each from the same
+        // decoded copy, which it holds as well.
+        PluginEditor_Skeuomorphic secondEditor(&second);
+        secondEditor.stopTimer();
+        secondEditor.timerCallback();
+        EXPECT_TRUE(GuiTest::SamePixels(GuiTest::Snapshot(secondEditor), GuiTest::Snapshot(firstEditor)));
+        EXPECT_EQ(DecodedPieces(), decoded);
+        for (const auto& piece : decoded)
+            EXPECT_GT(GuiTest::CachedPicture(EmbeddedPieces()[piece]).getReferenceCount(), users[piece]) << piece;
+    });
 }
 } // namespace
