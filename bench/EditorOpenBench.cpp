@@ -20,6 +20,9 @@
 //
 // Needs an X display of at least 1300 x 300 pixels at 24 bits, for example
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/unspiller_editor_open_bench
+// The child answers for the desktop's settings (the theme's name) as a desktop session's settings
+// manager does. Without one, JUCE's first window in a process asks the gsettings program instead
+// and waits for it, some 50 ms on a bare X server, which is no part of the editor's own work.
 
 #include "RawVst3Plugin.h"
 
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -214,6 +218,37 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// Owns the display's settings selection with a theme name, as the settings manager of a desktop
+// session does (the XSETTINGS protocol: a little-endian header, then one string setting).
+void ProvideDesktopSettings(Display* display)
+{
+    const auto append32 = [](std::string& out, uint32_t value) {
+        for (int byte = 0; byte < 4; ++byte)
+            out += static_cast<char>((value >> (8 * byte)) & 0xffu);
+    };
+    const auto padded = [](std::string text) {
+        text.resize((text.size() + 3) & ~size_t { 3 }, '\0');
+        return text;
+    };
+    const std::string name = "Net/ThemeName", theme = "Adwaita";
+
+    std::string settings { LSBFirst, 0, 0, 0 };
+    append32(settings, 0); // serial
+    append32(settings, 1); // one setting
+    settings += { 1, 0, static_cast<char>(name.size()), 0 }; // a string; the name's length
+    settings += padded(name);
+    append32(settings, 0); // changed at serial 0
+    append32(settings, static_cast<uint32_t>(theme.size()));
+    settings += padded(theme);
+
+    const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(display, owner, property, property, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(settings.data()), static_cast<int>(settings.size()));
+    XSetSelectionOwner(display, XInternAtom(display, "_XSETTINGS_S0", False), owner, CurrentTime);
+    XSync(display, False);
+}
+
 // True once nearly all of the window shows something other than its own black ground: the
 // editor's opaque background has been painted into it.
 bool ShowsPicture(Display* display, Window window, int width, int height)
@@ -315,6 +350,7 @@ std::string MeasureOnce()
         return "error=the display is smaller than 1300 x 300 or has fewer than 24 bits\n";
     }
 
+    ProvideDesktopSettings(display);
     HostFrame frame;
     {
         std::vector<std::unique_ptr<OpenEditor>> editors;
