@@ -1,7 +1,8 @@
 # The editor's pictures, compiled in: each PNG of resources/ becomes a byte array in a source unit
 # generated for its owning class, with the class's static members <stem>_png and <stem>_pngSize.
-# A film strip, named <stem>:<columns>x<rows>, is cut into one PNG per row of frames instead and
-# becomes the EmbeddedFilm member <stem>_film, so that the editor decodes only the rows it shows.
+# A film strip, named <stem>:<columns>x<rows>/<frames per piece>, is cut into pieces of neighbouring
+# frames of a row, one PNG each, and becomes the EmbeddedFilm member <stem>_film, so that the
+# editor decodes only the pieces it shows.
 # The owners' headers (editor/<Owner>.h) declare the members. A changed PNG regenerates its unit.
 
 set(UNSPILLER_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
@@ -11,8 +12,11 @@ set(unspiller_image_owners
     PluginEditor_Skeuomorphic AldercottKnob GateLight Button2Way EnableButton Button4Way
     AboutButton AldercottUnspillerAdvCtrls AboutAldercottUnspiller)
 set(unspiller_images_PluginEditor_Skeuomorphic unspiller_background)
+# Pieces of 5 frames: about as small as the whole films (neighbouring frames are alike), and a
+# frame shown costs the decoding of 5.
 set(unspiller_images_AldercottKnob
-    knob_1_all:10x20 knob_2_all:10x20 knob_3_all:10x20 knob_4_all:10x20 knob_5_all:10x20 knob_6_all:10x20)
+    knob_1_all:10x20/5 knob_2_all:10x20/5 knob_3_all:10x20/5 knob_4_all:10x20/5 knob_5_all:10x20/5
+    knob_6_all:10x20/5)
 set(unspiller_images_GateLight led_on_glow)
 set(unspiller_images_Button2Way knee_hard knee_soft)
 set(unspiller_images_EnableButton unspiller_on unspiller_off)

@@ -30,7 +30,7 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // Each a grid of 10 x 20 frames, stored frame by frame: a knob decodes only the frames it shows.
+    // Each a grid of 10 x 20 frames compiled in pieces: a knob decodes only the pieces it shows.
     static const EmbeddedFilm knob_1_all_film;
     static const EmbeddedFilm knob_2_all_film;
     static const EmbeddedFilm knob_3_all_film;

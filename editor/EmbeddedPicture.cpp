@@ -3,8 +3,8 @@
 const juce::Image& EmbeddedPicture::get()
 {
     // Data that does not decode is tried once only.
-    if (! Decoded && Png != nullptr && Size > 0)
+    if (! DecodeTried && Png != nullptr && Size > 0)
         Picture = juce::ImageCache::getFromMemory(Png, Size);
-    Decoded = true;
+    DecodeTried = true;
     return Picture;
 }

@@ -19,6 +19,6 @@ public:
 private:
     const char* Png = nullptr;
     int Size = 0;
-    bool Decoded = false;
+    bool DecodeTried = false;
     juce::Image Picture;
 };

@@ -8,28 +8,32 @@ FilmStrip::FilmStrip(const char* data, int size, int frameWidth, int frameHeight
 }
 
 FilmStrip::FilmStrip(const EmbeddedFilm& film)
-    : FrameWidth(film.frameWidth), FrameHeight(film.frameHeight), Columns(film.columns)
+    : FramesPerPiece(film.framesPerPiece),
+      FrameWidth(film.frameWidth),
+      FrameHeight(film.frameHeight),
+      Columns(film.columns)
 {
-    for (int row = 0; row < film.rows; ++row)
-        Rows.emplace_back(film.rowPngs[row], film.rowPngSizes[row]);
+    for (int piece = 0; piece < film.columns * film.rows / film.framesPerPiece; ++piece)
+        Pieces.emplace_back(film.piecePngs[piece], film.piecePngSizes[piece]);
 }
 
+// Without a column the film counts as not set, rather than dividing by zero.
 bool FilmStrip::hasFrames() const noexcept
 {
-    return (! Rows.empty() || Grid.isValid()) && Columns > 0;
+    return (! Pieces.empty() || Grid.isValid()) && Columns > 0;
 }
 
 juce::Image FilmStrip::frame(int n)
 {
     if (! hasFrames())
         return {};
-    if (Rows.empty())
+    if (Pieces.empty())
         return Grid.getClippedImage(
             { (n % Columns) * FrameWidth, (n / Columns) * FrameHeight, FrameWidth, FrameHeight });
 
-    const int row = n / Columns;
-    if (n < 0 || row >= static_cast<int>(Rows.size()))
+    const int piece = n / FramesPerPiece;
+    if (n < 0 || piece >= static_cast<int>(Pieces.size()))
         return {};
-    return Rows[static_cast<size_t>(row)].get().getClippedImage(
-        { (n % Columns) * FrameWidth, 0, FrameWidth, FrameHeight });
+    return Pieces[static_cast<size_t>(piece)].get().getClippedImage(
+        { (n % FramesPerPiece) * FrameWidth, 0, FrameWidth, FrameHeight });
 }

@@ -9,10 +9,10 @@
 
 // The frames of a knob's film strip, numbered row by row from the top left of its grid. A film comes
 // either as one picture of the whole grid, decoded as a whole when it is set, or as an EmbeddedFilm,
-// of which a row of frames is decoded only the first time one of its frames is asked for. Decoding
-// goes through JUCE's image cache, so every user in the process of the same picture or the same
-// embedded row shares one decoded copy. A frame is a sub-image of its decoded picture: handing it
-// out copies no pixels. Message thread only.
+// of which a piece is decoded only the first time one of its frames is asked for. Decoding goes
+// through JUCE's image cache, so every user in the process of the same picture or the same embedded
+// piece shares one decoded copy. A frame is a sub-image of its decoded picture: handing it out
+// copies no pixels. Message thread only.
 class FilmStrip
 {
 public:
@@ -31,7 +31,8 @@ public:
 
 private:
     juce::Image Grid;
-    std::vector<EmbeddedPicture> Rows; // an embedded film's rows of frames, from the top
+    std::vector<EmbeddedPicture> Pieces; // an embedded film's, in the order of their frames
+    int FramesPerPiece = 0;
     int FrameWidth = 0;
     int FrameHeight = 0;
     int Columns = 0;

@@ -308,7 +308,8 @@ void LookAndFeel_Skeuomorphic::drawFilmFrame(juce::Graphics& g, int x, int y, in
     // Rounded down, not to nearest: the last frame shows only at the exact maximum.
     const float step = std::floor(static_cast<float>(FilmNumFrames - 1) * position);
     const int frame = FilmFirstFrame + static_cast<int>(step);
-    g.drawImageWithin(Film.frame(frame), x, y, width, height, juce::RectanglePlacement(placeCentredTop), false);
+    g.drawImageWithin(Film.frame(frame), x, y, width, height, juce::RectanglePlacement(placeCentredTop),
+                      false);
 }
 
 void LookAndFeel_Skeuomorphic::drawLayeredKnob(juce::Graphics& g, int x, int y, int width, int height,

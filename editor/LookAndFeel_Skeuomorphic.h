@@ -32,8 +32,8 @@ public:
     // the image.
     void setRotaryKnobFilm(const char* data, int size, int frameWidth, int frameHeight,
                            int columns, int rows, int firstFrame, int endFrame);
-    // The same for a film stored frame by frame: nothing is decoded here, and each frame only when it
-    // is first drawn. The film must outlive the look-and-feel.
+    // The same for a film compiled in pieces: nothing is decoded here, a piece only when one of its
+    // frames is first drawn. The film must outlive the look-and-feel.
     void setRotaryKnobFilm(const EmbeddedFilm& film, int firstFrame, int endFrame);
     void setButtonImages(const char* offData, int offSize, const char* onData, int onSize);
 

@@ -28,7 +28,7 @@ namespace
 using namespace editor_test;
 
 // Where each picture of the editor and its info window is compiled in: a single picture, or a film
-// stored row by row.
+// stored piece by piece.
 struct Embedded
 {
     const char* data = nullptr;
@@ -59,7 +59,7 @@ const std::map<std::string, Embedded>& EmbeddedByStem()
     return table;
 }
 
-// Every piece of embedded data that decodes on its own, named "<stem>" or "<stem> row <n>".
+// Every piece of embedded data that decodes on its own, named "<stem>" or "<stem> piece <n>".
 std::map<std::string, const char*> EmbeddedPieces()
 {
     std::map<std::string, const char*> pieces;
@@ -68,8 +68,11 @@ std::map<std::string, const char*> EmbeddedPieces()
         if (embedded.film == nullptr)
             pieces[stem] = embedded.data;
         else
-            for (int row = 0; row < embedded.film->rows; ++row)
-                pieces[stem + " row " + std::to_string(row)] = embedded.film->rowPngs[row];
+        {
+            const auto& film = *embedded.film;
+            for (int piece = 0; piece < film.columns * film.rows / film.framesPerPiece; ++piece)
+                pieces[stem + " piece " + std::to_string(piece)] = film.piecePngs[piece];
+        }
     }
     return pieces;
 }
@@ -91,7 +94,13 @@ struct Shown
     int frame;
     juce::Point<int> at;
 
-    std::string piece() const { return frame < 0 ? stem : stem + " row " + std::to_string(frame / 10); }
+    // The embedded data it is decoded from.
+    std::string piece() const
+    {
+        if (frame < 0)
+            return stem;
+        return stem + " piece " + std::to_string(frame / EmbeddedByStem().at(stem).film->framesPerPiece);
+    }
 };
 
 struct KnobPlace
@@ -252,7 +261,7 @@ TEST_F(EditorDecoding, OpeningDecodesNothingShownAndPaintingOnlyWhatIsShown)
         Add(expected, ShownOverTheBackground(editor, processor));
         EXPECT_EQ(DecodedPieces(), expected);
 
-        // The first tick turns the knobs: the rows of their new frames join the first ones.
+        // The first tick turns the knobs: the pieces of their new frames join the first ones.
         editor.timerCallback();
         GuiTest::Snapshot(editor);
         Add(expected, ShownOverTheBackground(editor, processor));

@@ -51,20 +51,22 @@ const GuiTest::PngData& StandInFilmPng()
     return png;
 }
 
-// The same film as the build compiles a film in: a PNG per row of frames.
-const EmbeddedFilm& StandInFilmRows()
+// The same film as the build compiles a film in: a PNG per piece of 5 neighbouring frames.
+constexpr int framesPerPiece = 5;
+
+const EmbeddedFilm& StandInFilmPieces()
 {
-    static std::vector<const char*> rows;
+    static std::vector<const char*> pieces;
     static std::vector<int> sizes;
     static const EmbeddedFilm film = [] {
-        for (int row = 0; row < 20; ++row)
+        for (int first = 0; first < 200; first += framesPerPiece)
         {
-            const auto png = GuiTest::KeepAsPng(
-                StandInFilm().getClippedImage({ 0, row * frameHeight, 10 * frameWidth, frameHeight }));
-            rows.push_back(png.data);
+            const auto png = GuiTest::KeepAsPng(StandInFilm().getClippedImage(
+                { (first % 10) * frameWidth, (first / 10) * frameHeight, framesPerPiece * frameWidth, frameHeight }));
+            pieces.push_back(png.data);
             sizes.push_back(png.size);
         }
-        return EmbeddedFilm { rows.data(), sizes.data(), 10, 20, frameWidth, frameHeight };
+        return EmbeddedFilm { pieces.data(), sizes.data(), 10, 20, framesPerPiece, frameWidth, frameHeight };
     }();
     return film;
 }
@@ -86,20 +88,20 @@ const GuiTest::PngData& SolidPng(juce::Colour colour, int width, int height)
 enum class FilmForm
 {
     WholeGrid, // one picture
-    RowByRow   // an embedded film
+    InPieces   // an embedded film
 };
-const FilmForm filmForms[] = { FilmForm::WholeGrid, FilmForm::RowByRow };
+const FilmForm filmForms[] = { FilmForm::WholeGrid, FilmForm::InPieces };
 
 const char* Name(FilmForm form)
 {
-    return form == FilmForm::WholeGrid ? "the whole grid in one picture" : "row by row";
+    return form == FilmForm::WholeGrid ? "the whole grid in one picture" : "in pieces";
 }
 
 void InstallFilm(LookAndFeel_Skeuomorphic& skin, int firstFrame, int endFrame, FilmForm form = FilmForm::WholeGrid)
 {
-    if (form == FilmForm::RowByRow)
+    if (form == FilmForm::InPieces)
     {
-        skin.setRotaryKnobFilm(StandInFilmRows(), firstFrame, endFrame);
+        skin.setRotaryKnobFilm(StandInFilmPieces(), firstFrame, endFrame);
         return;
     }
     const auto& png = StandInFilmPng();
@@ -194,29 +196,29 @@ TEST(SkinFilm, AFramePastTheGridDrawsNothing)
     });
 }
 
-// Installing an embedded film decodes nothing; drawing decodes the row of the frame drawn.
-TEST(SkinFilm, AFilmRowByRowDecodesOnlyTheRowsOfTheFramesDrawn)
+// Installing an embedded film decodes nothing; drawing decodes the piece of the frame drawn.
+TEST(SkinFilm, AFilmInPiecesDecodesOnlyThePiecesOfTheFramesDrawn)
 {
     OnMessageThread([] {
         juce::ImageCache::releaseUnusedImages();
-        const auto& film = StandInFilmRows();
-        const auto decodedRows = [&] {
-            std::vector<int> rows;
-            for (int row = 0; row < film.rows; ++row)
-                if (GuiTest::CachedPicture(film.rowPngs[row]).isValid())
-                    rows.push_back(row);
-            return rows;
+        const auto& film = StandInFilmPieces();
+        const auto decodedPieces = [&] {
+            std::vector<int> pieces;
+            for (int piece = 0; piece < 200 / framesPerPiece; ++piece)
+                if (GuiTest::CachedPicture(film.piecePngs[piece]).isValid())
+                    pieces.push_back(piece);
+            return pieces;
         };
-        ASSERT_EQ(decodedRows(), std::vector<int>());
+        ASSERT_EQ(decodedPieces(), std::vector<int>());
 
         LookAndFeel_Skeuomorphic skin;
-        InstallFilm(skin, 20, 170, FilmForm::RowByRow);
-        EXPECT_EQ(decodedRows(), std::vector<int>());
+        InstallFilm(skin, 20, 170, FilmForm::InPieces);
+        EXPECT_EQ(decodedPieces(), std::vector<int>());
         DrawRotary(skin, 0.5f); // frame 94
-        EXPECT_EQ(decodedRows(), std::vector<int>({ 9 }));
-        DrawRotary(skin, 0.48f); // frame 91, the same row
+        EXPECT_EQ(decodedPieces(), std::vector<int>({ 18 }));
+        DrawRotary(skin, 0.48f); // frame 91, the same piece
         DrawRotary(skin, 1.0f);  // frame 169
-        EXPECT_EQ(decodedRows(), std::vector<int>({ 9, 16 }));
+        EXPECT_EQ(decodedPieces(), std::vector<int>({ 18, 33 }));
     });
 }
 

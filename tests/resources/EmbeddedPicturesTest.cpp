@@ -27,7 +27,7 @@ void expectPngHeader (const char* data, int size, int width, int height, bool ha
     EXPECT_EQ (bytes[28], 0) << "interlace";
 }
 
-// A film is compiled in row by row: each row of frames a PNG of the film's width.
+// A film is compiled in pieces: each a PNG of a few neighbouring frames of a row.
 TEST (EmbeddedPictures, EachIsAnEightBitPngOfItsSizeAndChannels)
 {
     for (const auto& picture : pictures::all())
@@ -36,9 +36,14 @@ TEST (EmbeddedPictures, EachIsAnEightBitPngOfItsSizeAndChannels)
         if (picture.film == nullptr)
             expectPngHeader (*picture.data, *picture.size, picture.width, picture.height, picture.hasAlpha);
         else
-            for (int row = 0; row < picture.film->rows; ++row)
-                expectPngHeader (picture.film->rowPngs[row], picture.film->rowPngSizes[row], picture.width,
-                                 picture.height / picture.film->rows, picture.hasAlpha);
+        {
+            const auto& film = *picture.film;
+            ASSERT_EQ (film.columns * film.frameWidth, picture.width);
+            ASSERT_EQ (film.rows * film.frameHeight, picture.height);
+            for (int piece = 0; piece < film.columns * film.rows / film.framesPerPiece; ++piece)
+                expectPngHeader (film.piecePngs[piece], film.piecePngSizes[piece], film.framesPerPiece * film.frameWidth,
+                                 film.frameHeight, picture.hasAlpha);
+        }
 
         const auto image = pictures::decode (picture);
         ASSERT_TRUE (image.isValid());
@@ -48,7 +53,7 @@ TEST (EmbeddedPictures, EachIsAnEightBitPngOfItsSizeAndChannels)
     }
 }
 
-// A film's rows are cut from the committed file; put together they hold exactly its pixels.
+// A film's pieces are cut from the committed file; put together they hold exactly its pixels.
 TEST (EmbeddedPictures, BytesAreTheCommittedFilesUnchanged)
 {
     const juce::File folder (UNSPILLER_RESOURCES_DIR);

@@ -66,15 +66,17 @@ juce::Image decode (const Embedded& picture)
     const auto& film = *picture.film;
     juce::Image whole (juce::Image::ARGB, film.columns * film.frameWidth, film.rows * film.frameHeight, true);
     const juce::Image::BitmapData out (whole, juce::Image::BitmapData::writeOnly);
-    for (int row = 0; row < film.rows; ++row)
+    for (int first = 0; first < film.columns * film.rows; first += film.framesPerPiece)
     {
-        const auto rowPicture = juce::ImageCache::getFromMemory (film.rowPngs[row], film.rowPngSizes[row]);
-        if (rowPicture.getFormat() != juce::Image::ARGB || rowPicture.getWidth() != whole.getWidth()
-            || rowPicture.getHeight() != film.frameHeight)
+        const int piece = first / film.framesPerPiece;
+        const auto piecePicture = juce::ImageCache::getFromMemory (film.piecePngs[piece], film.piecePngSizes[piece]);
+        if (piecePicture.getFormat() != juce::Image::ARGB || piecePicture.getWidth() != film.framesPerPiece * film.frameWidth
+            || piecePicture.getHeight() != film.frameHeight)
             return {};
-        const juce::Image::BitmapData in (rowPicture, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData in (piecePicture, juce::Image::BitmapData::readOnly);
+        const juce::Point<int> at ((first % film.columns) * film.frameWidth, (first / film.columns) * film.frameHeight);
         for (int y = 0; y < film.frameHeight; ++y)
-            std::memcpy (out.getLinePointer (row * film.frameHeight + y), in.getLinePointer (y),
+            std::memcpy (out.getPixelPointer (at.x, at.y + y), in.getLinePointer (y),
                          static_cast<size_t> (in.pixelStride * in.width));
     }
     return whole;

@@ -17,13 +17,13 @@ struct Embedded
     const int* size;           // the owner's <stem>_pngSize member; null for a film
     int width, height;
     bool hasAlpha;
-    const EmbeddedFilm* film;  // the owner's <stem>_film member, a film compiled in row by row
+    const EmbeddedFilm* film;  // the owner's <stem>_film member, a film compiled in pieces
 };
 
 const std::vector<Embedded>& all();
 const Embedded& byStem (const juce::String& stem);
 
-// Decoded through JUCE's image cache, as the editor's components decode them; a film's rows put
+// Decoded through JUCE's image cache, as the editor's components decode them; a film's pieces put
 // together into the whole grid.
 juce::Image decode (const Embedded& picture);
 juce::Image decode (const juce::String& stem);

@@ -3,12 +3,11 @@
 //   unspiller_embed_png <output.cpp> <OwnerClass> <picture folder> <picture>...
 //
 // A picture named by its stem becomes a file-local byte array and the class's two static members
-// (pointer and byte count) that lead to it. A picture named stem:COLUMNSxROWS is a film strip, a
-// grid of equal frames: it is cut into one PNG per row of frames, so the editor can decode the row
-// of a frame it shows without the rest of the film, and becomes the class's EmbeddedFilm member
-// <stem>_film. A row keeps the film's own samples, so it decodes to exactly the pixels it has in
-// the whole picture; neighbouring frames of a row are alike, which keeps a row about as small as its
-// part of the whole picture.
+// (pointer and byte count) that lead to it. A picture named stem:COLUMNSxROWS/FRAMES is a film
+// strip, a grid of equal frames: it is cut into pieces of FRAMES neighbouring frames of a row, one
+// PNG each, so the editor can decode the piece of a frame it shows without the rest of the film,
+// and becomes the class's EmbeddedFilm member <stem>_film. A piece keeps the film's own samples, so
+// it decodes to exactly the pixels it has in the whole picture.
 
 #include <png.h>
 
@@ -153,10 +152,18 @@ Bytes encode (const Samples& samples, png_uint_32 left, png_uint_32 top, png_uin
     return out;
 }
 
-bool parseGrid (const std::string& grid, int& columns, int& rows)
+struct Grid
+{
+    int columns = 0;
+    int rows = 0;
+    int framesPerPiece = 0;
+};
+
+bool parseGrid (const std::string& text, Grid& grid)
 {
     char extra = 0;
-    return std::sscanf (grid.c_str(), "%dx%d%c", &columns, &rows, &extra) == 2 && columns > 0 && rows > 0;
+    return std::sscanf (text.c_str(), "%dx%d/%d%c", &grid.columns, &grid.rows, &grid.framesPerPiece, &extra) == 3
+           && grid.columns > 0 && grid.rows > 0 && grid.framesPerPiece > 0 && grid.columns % grid.framesPerPiece == 0;
 }
 
 void writePicture (std::ostringstream& out, const std::string& owner, const std::string& stem, const Bytes& bytes)
@@ -168,35 +175,38 @@ void writePicture (std::ostringstream& out, const std::string& owner, const std:
 }
 
 bool writeFilm (std::ostringstream& out, const std::string& owner, const std::string& stem, const Bytes& bytes,
-                int columns, int rows)
+                const Grid& grid)
 {
     const auto samples = decode (bytes, stem);
-    const auto cols = static_cast<png_uint_32> (columns);
-    const auto rowCount = static_cast<png_uint_32> (rows);
-    if (samples.width % cols != 0 || samples.height % rowCount != 0)
+    const auto columns = static_cast<png_uint_32> (grid.columns);
+    const auto rows = static_cast<png_uint_32> (grid.rows);
+    const auto framesPerPiece = static_cast<png_uint_32> (grid.framesPerPiece);
+    if (samples.width % columns != 0 || samples.height % rows != 0)
     {
         std::fprintf (stderr, "%s: %u x %u pixels do not divide into %d x %d frames\n", stem.c_str(),
-                      samples.width, samples.height, columns, rows);
+                      samples.width, samples.height, grid.columns, grid.rows);
         return false;
     }
-    const auto frameWidth = samples.width / cols;
-    const auto frameHeight = samples.height / rowCount;
+    const auto frameWidth = samples.width / columns;
+    const auto frameHeight = samples.height / rows;
 
     // Char arrays, so the tables below are made of plain addresses, fixed before any code runs.
     const std::string prefix = "resource_" + owner + "_" + stem;
     std::ostringstream table, sizes;
-    for (png_uint_32 row = 0; row < rowCount; ++row)
+    for (png_uint_32 first = 0; first < columns * rows; first += framesPerPiece)
     {
-        const auto png = encode (samples, 0, row * frameHeight, samples.width, frameHeight);
-        const std::string array = prefix + "_row" + std::to_string (row) + "_png";
+        const auto png = encode (samples, (first % columns) * frameWidth, (first / columns) * frameHeight,
+                                 framesPerPiece * frameWidth, frameHeight);
+        const std::string array = prefix + "_piece" + std::to_string (first / framesPerPiece) + "_png";
         writeArray (out, "char", array, png);
         table << "    " << array << ",\n";
         sizes << "    " << png.size() << ",\n";
     }
-    out << "static const char* const " << prefix << "_rows[] = {\n" << table.str() << "};\n\n"
-        << "static const int " << prefix << "_rowSizes[] = {\n" << sizes.str() << "};\n\n"
-        << "const EmbeddedFilm " << owner << "::" << stem << "_film { " << prefix << "_rows, " << prefix
-        << "_rowSizes, " << columns << ", " << rows << ", " << frameWidth << ", " << frameHeight << " };\n\n";
+    out << "static const char* const " << prefix << "_pieces[] = {\n" << table.str() << "};\n\n"
+        << "static const int " << prefix << "_pieceSizes[] = {\n" << sizes.str() << "};\n\n"
+        << "const EmbeddedFilm " << owner << "::" << stem << "_film { " << prefix << "_pieces, " << prefix
+        << "_pieceSizes, " << grid.columns << ", " << grid.rows << ", " << grid.framesPerPiece << ", "
+        << frameWidth << ", " << frameHeight << " };\n\n";
     return true;
 }
 } // namespace
@@ -205,7 +215,7 @@ int main (int argc, char** argv)
 {
     if (argc < 5)
     {
-        std::fprintf (stderr, "usage: %s <output.cpp> <OwnerClass> <picture folder> <stem>[:<columns>x<rows>]...\n",
+        std::fprintf (stderr, "usage: %s <output.cpp> <OwnerClass> <picture folder> <stem>[:<columns>x<rows>/<frames>]...\n",
                       argv[0]);
         return 2;
     }
@@ -235,13 +245,14 @@ int main (int argc, char** argv)
             writePicture (out, owner, stem, bytes);
             continue;
         }
-        int columns = 0, rows = 0;
-        if (! parseGrid (argument.substr (colon + 1), columns, rows))
+        Grid grid;
+        if (! parseGrid (argument.substr (colon + 1), grid))
         {
-            std::fprintf (stderr, "%s: the grid must read <columns>x<rows>\n", argument.c_str());
+            std::fprintf (stderr, "%s: the grid must read <columns>x<rows>/<frames per piece>, the last dividing the first\n",
+                          argument.c_str());
             return 2;
         }
-        if (! writeFilm (out, owner, stem, bytes, columns, rows))
+        if (! writeFilm (out, owner, stem, bytes, grid))
             return 1;
     }
 
