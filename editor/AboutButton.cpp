@@ -10,6 +10,8 @@ AboutButton::AboutButton()
     HitArea->setButtonText(juce::String());
     HitArea->addListener(this);
     HitArea->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+    // The picture covers the key, so the key is not drawn at all.
+    HitArea->setAlpha(0.0f);
 
     Processor = nullptr;
     InImage = EmbeddedPicture(info_button_in_png, info_button_in_pngSize);

@@ -19,6 +19,9 @@ Button2Way::Button2Way()
         toggle->setRadioGroupId(kneeRadioGroup, juce::sendNotification);
         toggle->addListener(this);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+        // The picture covers the key, so it is not drawn at all: laying out its text would make
+        // JUCE read every installed font during the editor's first paint.
+        toggle->setAlpha(0.0f);
         return toggle;
     };
     HardKneeButton = makeKey("Hard Knee Button");

@@ -18,6 +18,9 @@ Button4Way::Button4Way()
         toggle->setConnectedEdges(juce::Button::ConnectedOnRight);
         toggle->addListener(this);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+        // The picture covers the key, so it is not drawn at all: laying out its text would make
+        // JUCE read every installed font during the editor's first paint.
+        toggle->setAlpha(0.0f);
         return toggle;
     };
     AuditionButton = makeKey("Audition Button");

@@ -13,6 +13,8 @@ EnableButton::EnableButton()
     addAndMakeVisible(HitArea.get());
     HitArea->setButtonText(juce::String());
     HitArea->addListener(this);
+    // The picture covers the key, so the key is not drawn at all.
+    HitArea->setAlpha(0.0f);
 
     OnImage = EmbeddedPicture(unspiller_on_png, unspiller_on_pngSize);
     OffImage = EmbeddedPicture(unspiller_off_png, unspiller_off_pngSize);

@@ -221,6 +221,34 @@ TEST(EditorPictures, ShowsThePicturesOfResourcesPixelForPixel)
     }
 }
 
+// The keys that take the bitmap buttons' clicks lie under their opaque pictures: the editor draws
+// none of them, so its first picture lays out no key's text, for which JUCE would read every font.
+TEST(EditorPictures, DrawsNoKeyUnderItsPictures)
+{
+    struct KeyCounter : juce::LookAndFeel_V4
+    {
+        void drawToggleButton(juce::Graphics& g, juce::ToggleButton& key, bool highlighted, bool down) override
+        {
+            ++drawn;
+            juce::LookAndFeel_V4::drawToggleButton(g, key, highlighted, down);
+        }
+        int drawn = 0;
+    };
+
+    GuiTest::OnMessageThread([] {
+        AldercottUnspillerAudioProcessor processor;
+        PluginEditor_Skeuomorphic editor(&processor);
+        editor.stopTimer();
+        KeyCounter counter;
+        editor.setLookAndFeel(&counter);
+        const auto shown = GuiTest::Snapshot(editor);
+        editor.setLookAndFeel(nullptr);
+
+        EXPECT_EQ(counter.drawn, 0);
+        EXPECT_TRUE(GuiTest::SamePixels(shown, ExpectedEditor(editor, processor)));
+    });
+}
+
 //==============================================================================
 // Each test runs in a process of its own under CTest; run by hand after others, pictures that a
 // finished test left in the cache are released first.
