@@ -9,6 +9,8 @@
 // Counters, means over the runs unless named _max:
 //   longest_wait_ms    the longest single call into the plug-in during the first open; the host's
 //                      thread can do nothing else meanwhile (manual time of the benchmark)
+//   longest_wait_cpu_ms  the most CPU time the host's thread spent in one such call: on a busy
+//                      machine the wall time stretches, this does not
 //   to_picture_ms      all the time spent in such calls from createView until the picture shows
 //   create_view_ms, attached_ms
 //   later_longest_wait_ms  the longest single call while the further instances open
@@ -34,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,18 +73,30 @@ double ResidentMiB()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The host's thread's time inside the plug-in: the longest call and the sum of all.
+// The CPU time this thread has used.
+double ThreadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The host's thread's time inside the plug-in: the longest call and the sum of all, and the longest
+// call's worth of CPU time, which other programs on a busy machine do not stretch.
 struct Waits
 {
     double longest = 0.0;
     double total = 0.0;
+    double longestCpu = 0.0;
 
     template <typename Call>
     double Time(Call&& call)
     {
         const auto start = Clock::now();
+        const double startCpu = ThreadCpuMilliseconds();
         call();
         const double ms = Milliseconds(Clock::now() - start);
+        longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - startCpu);
         longest = std::max(longest, ms);
         total += ms;
         return ms;
@@ -155,7 +170,7 @@ public:
             {
                 if (done())
                     return true;
-                nextCheck = Clock::now() + std::chrono::milliseconds(5);
+                nextCheck = Clock::now() + std::chrono::milliseconds(10);
             }
             ServeOnce(waits);
         }
@@ -249,20 +264,22 @@ void ProvideDesktopSettings(Display* display)
     XSync(display, False);
 }
 
-// True once nearly all of the window shows something other than its own black ground: the
-// editor's opaque background has been painted into it.
+// True once nearly all of three lines across the window show something other than its own black
+// ground: the editor's opaque background has been painted into it. Three lines, not the whole
+// window, so the X server is kept no busier than a host keeps it.
 bool ShowsPicture(Display* display, Window window, int width, int height)
 {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
     long lit = 0;
-    for (int y = 0; y < height; ++y)
+    for (const int y : { height / 4, height / 2, 3 * height / 4 })
+    {
+        XImage* line = XGetImage(display, window, 0, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
+        if (line == nullptr)
+            return false;
         for (int x = 0; x < width; ++x)
-            lit += XGetPixel(image, x, y) != 0 ? 1 : 0;
-    XDestroyImage(image);
-    return lit >= static_cast<long>(width) * height * 9 / 10;
+            lit += XGetPixel(line, x, 0) != 0 ? 1 : 0;
+        XDestroyImage(line);
+    }
+    return lit >= 3L * width * 9 / 10;
 }
 
 // One plug-in instance with its editor open in a window of the host's.
@@ -381,6 +398,7 @@ std::string MeasureOnce()
             << "attached_ms=" << attached << "\n"
             << "to_picture_ms=" << toPicture << "\n"
             << "longest_wait_ms=" << first.longest << "\n"
+            << "longest_wait_cpu_ms=" << first.longestCpu << "\n"
             << "later_longest_wait_ms=" << later.longest << "\n"
             << "first_open_MiB=" << afterFirst - loaded << "\n"
             << "per_instance_MiB=" << (afterAll - afterFirst) / furtherInstances << "\n";
@@ -425,8 +443,8 @@ std::map<std::string, std::string> MeasureInChild()
 
 void FirstOpen(benchmark::State& state)
 {
-    const char* const averaged[] = { "create_view_ms",        "attached_ms",    "to_picture_ms",
-                                     "longest_wait_ms",       "later_longest_wait_ms",
+    const char* const averaged[] = { "create_view_ms",        "attached_ms",         "to_picture_ms",
+                                     "longest_wait_ms",       "longest_wait_cpu_ms", "later_longest_wait_ms",
                                      "first_open_MiB",        "per_instance_MiB" };
     std::map<std::string, double> sums;
     double longestMax = 0.0;
