@@ -16,6 +16,9 @@
 //   later_longest_wait_ms  the longest single call while the further instances open
 //   first_open_MiB     resident memory the first editor adds to the loaded plug-in
 //   per_instance_MiB   resident memory each further instance adds, with its editor open
+//   first_open_heap_MiB, per_instance_heap_MiB  the same in bytes allocated and not freed: what the
+//                      plug-in holds, where resident memory also shows what the allocator keeps
+//                      or hands out again
 //
 //   unspiller_editor_open_bench [--plugin <VST3 shared object>] [benchmark options]
 //   unspiller_editor_open_bench --once [--plugin <...>]    one run in this process, as key=value lines
@@ -35,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <poll.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -63,6 +67,13 @@ constexpr int furtherInstances = 3;
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Allocated and not freed: in the heap's arenas and in blocks mapped of their own.
+double HeapInUseMiB()
+{
+    const auto heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
 }
 
 double ResidentMiB()
@@ -373,6 +384,7 @@ std::string MeasureOnce()
         std::vector<std::unique_ptr<OpenEditor>> editors;
         editors.push_back(std::make_unique<OpenEditor>(display, frame));
         const double loaded = ResidentMiB();
+        const double loadedHeap = HeapInUseMiB();
 
         Waits first;
         double createView = 0.0, attached = 0.0;
@@ -382,6 +394,7 @@ std::string MeasureOnce()
         // What the editor does in its first half second on screen counts as part of opening it.
         frame.Run(std::chrono::milliseconds(500), first, nullptr);
         const double afterFirst = ResidentMiB();
+        const double afterFirstHeap = HeapInUseMiB();
 
         Waits later;
         for (int i = 0; i < furtherInstances; ++i)
@@ -393,6 +406,7 @@ std::string MeasureOnce()
         }
         frame.Run(std::chrono::milliseconds(500), later, nullptr);
         const double afterAll = ResidentMiB();
+        const double afterAllHeap = HeapInUseMiB();
 
         out << "create_view_ms=" << createView << "\n"
             << "attached_ms=" << attached << "\n"
@@ -401,7 +415,9 @@ std::string MeasureOnce()
             << "longest_wait_cpu_ms=" << first.longestCpu << "\n"
             << "later_longest_wait_ms=" << later.longest << "\n"
             << "first_open_MiB=" << afterFirst - loaded << "\n"
-            << "per_instance_MiB=" << (afterAll - afterFirst) / furtherInstances << "\n";
+            << "per_instance_MiB=" << (afterAll - afterFirst) / furtherInstances << "\n"
+            << "first_open_heap_MiB=" << afterFirstHeap - loadedHeap << "\n"
+            << "per_instance_heap_MiB=" << (afterAllHeap - afterFirstHeap) / furtherInstances << "\n";
     }
     XCloseDisplay(display);
     return out.str();
@@ -445,7 +461,8 @@ void FirstOpen(benchmark::State& state)
 {
     const char* const averaged[] = { "create_view_ms",        "attached_ms",         "to_picture_ms",
                                      "longest_wait_ms",       "longest_wait_cpu_ms", "later_longest_wait_ms",
-                                     "first_open_MiB",        "per_instance_MiB" };
+                                     "first_open_MiB",        "per_instance_MiB",
+                                     "first_open_heap_MiB",   "per_instance_heap_MiB" };
     std::map<std::string, double> sums;
     double longestMax = 0.0;
     for (auto _ : state)
