@@ -149,9 +149,7 @@ public:
     }
     Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override
     {
-        handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
-                                      [&](const Handler& h) { return h.handler == handler; }),
-                       handlers.end());
+        Forget(handlers, handler);
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
@@ -163,9 +161,7 @@ public:
     }
     Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
     {
-        timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                    [&](const Timer& t) { return t.handler == handler; }),
-                     timers.end());
+        Forget(timers, handler);
         return Steinberg::kResultOk;
     }
 
@@ -200,6 +196,15 @@ private:
         Clock::duration interval;
         Clock::time_point due;
     };
+
+    // Drops every entry of the handler.
+    template <typename Entry, typename Callback>
+    static void Forget(std::vector<Entry>& entries, const Callback* handler)
+    {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const Entry& entry) { return entry.handler == handler; }),
+                      entries.end());
+    }
 
     void ServeOnce(Waits& waits)
     {
