@@ -87,7 +87,7 @@ AboutAldercottUnspiller::AboutAldercottUnspiller()
     addAndMakeVisible(AdvancedPanel.get());
     AdvancedPanel->setName("Advance controls holder");
 
-    BackgroundImage = juce::ImageCache::getFromMemory(advCtrl_png, advCtrl_pngSize);
+    BackgroundImage = EmbeddedPicture(advCtrl_png, advCtrl_pngSize);
     Processor = nullptr;
     setSize(650, 260);
 }
@@ -109,8 +109,8 @@ void AboutAldercottUnspiller::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
     g.setColour(juce::Colours::black);
-    g.drawImage(BackgroundImage, 0, 0, 650, 260, 0, 0, BackgroundImage.getWidth(),
-                BackgroundImage.getHeight(), false);
+    const auto& background = BackgroundImage.get();
+    g.drawImage(background, 0, 0, 650, 260, 0, 0, background.getWidth(), background.getHeight(), false);
 }
 
 void AboutAldercottUnspiller::resized()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -42,7 +44,7 @@ private:
     std::unique_ptr<juce::HyperlinkButton> MakerLink;
     std::unique_ptr<juce::Label> TrademarkLabel;
     std::unique_ptr<AldercottUnspillerAdvCtrls> AdvancedPanel;
-    juce::Image BackgroundImage;
+    EmbeddedPicture BackgroundImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutAldercottUnspiller)
 };

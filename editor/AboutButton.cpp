@@ -10,10 +10,12 @@ AboutButton::AboutButton()
     HitArea->setButtonText(juce::String());
     HitArea->addListener(this);
     HitArea->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+    // The picture covers the key, so the key is not drawn at all.
+    HitArea->setAlpha(0.0f);
 
     Processor = nullptr;
-    InImage = juce::ImageCache::getFromMemory(info_button_in_png, info_button_in_pngSize);
-    OutImage = juce::ImageCache::getFromMemory(info_button_out_png, info_button_out_pngSize);
+    InImage = EmbeddedPicture(info_button_in_png, info_button_in_pngSize);
+    OutImage = EmbeddedPicture(info_button_out_png, info_button_out_pngSize);
     setSize(125, 92);
 
     Dialog = std::make_unique<AboutDialog>();
@@ -34,7 +36,7 @@ void AboutButton::paintOverChildren(juce::Graphics& g)
 {
     // The opaque picture hides the toggle; it follows the window, not the toggle.
     g.setColour(juce::Colours::black);
-    const auto& image = Dialog->isVisible() ? InImage : OutImage;
+    const auto& image = (Dialog->isVisible() ? InImage : OutImage).get();
     g.drawImage(image, 0, 0, 125, 92, 0, 0, image.getWidth(), image.getHeight(), false);
 }
 

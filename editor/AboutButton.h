@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -36,8 +38,8 @@ public:
 private:
     AldercottUnspillerAudioProcessor* Processor = nullptr;
     std::unique_ptr<AboutDialog> Dialog;
-    juce::Image InImage;
-    juce::Image OutImage;
+    EmbeddedPicture InImage;
+    EmbeddedPicture OutImage;
     std::unique_ptr<juce::ToggleButton> HitArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutButton)

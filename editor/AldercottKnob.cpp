@@ -4,28 +4,13 @@
 
 namespace
 {
-// Every film is a grid of 10 x 20 frames; a knob sweeps frames 20 to 169 from minimum to maximum.
-constexpr int filmColumns = 10;
-constexpr int filmRows = 20;
+// A knob sweeps frames 20 to 169 of its film from minimum to maximum.
 constexpr int firstFrameShown = 20;
 constexpr int endOfFramesShown = 170;
 
-struct Film
-{
-    const char* const* data;
-    const int* size;
-    int frameWidth;
-    int frameHeight;
-};
-
-// Pointers to the members: their values are set in another unit, at load time.
-const Film films[] = {
-    { &AldercottKnob::knob_1_all_png, &AldercottKnob::knob_1_all_pngSize, 126, 115 },
-    { &AldercottKnob::knob_2_all_png, &AldercottKnob::knob_2_all_pngSize, 120, 116 },
-    { &AldercottKnob::knob_3_all_png, &AldercottKnob::knob_3_all_pngSize, 116, 113 },
-    { &AldercottKnob::knob_4_all_png, &AldercottKnob::knob_4_all_pngSize, 127, 117 },
-    { &AldercottKnob::knob_5_all_png, &AldercottKnob::knob_5_all_pngSize, 55, 51 },
-    { &AldercottKnob::knob_6_all_png, &AldercottKnob::knob_6_all_pngSize, 54, 51 },
+const EmbeddedFilm* const films[] = {
+    &AldercottKnob::knob_1_all_film, &AldercottKnob::knob_2_all_film, &AldercottKnob::knob_3_all_film,
+    &AldercottKnob::knob_4_all_film, &AldercottKnob::knob_5_all_film, &AldercottKnob::knob_6_all_film,
 };
 } // namespace
 
@@ -48,9 +33,7 @@ void AldercottKnob::SetKnobFilm(AldercottKnobFilms film)
     if (index >= std::size(films))
         return;
 
-    const Film& chosen = films[index];
-    Skin.setRotaryKnobFilm(*chosen.data, *chosen.size, chosen.frameWidth, chosen.frameHeight,
-                           filmColumns, filmRows, firstFrameShown, endOfFramesShown);
+    Skin.setRotaryKnobFilm(*films[index], firstFrameShown, endOfFramesShown);
     setLookAndFeel(&Skin);
 }
 

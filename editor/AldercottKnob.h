@@ -30,18 +30,13 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    static const char* knob_1_all_png;
-    static const int knob_1_all_pngSize;
-    static const char* knob_2_all_png;
-    static const int knob_2_all_pngSize;
-    static const char* knob_3_all_png;
-    static const int knob_3_all_pngSize;
-    static const char* knob_4_all_png;
-    static const int knob_4_all_pngSize;
-    static const char* knob_5_all_png;
-    static const int knob_5_all_pngSize;
-    static const char* knob_6_all_png;
-    static const int knob_6_all_pngSize;
+    // Each a grid of 10 x 20 frames compiled in pieces: a knob decodes only the pieces it shows.
+    static const EmbeddedFilm knob_1_all_film;
+    static const EmbeddedFilm knob_2_all_film;
+    static const EmbeddedFilm knob_3_all_film;
+    static const EmbeddedFilm knob_4_all_film;
+    static const EmbeddedFilm knob_5_all_film;
+    static const EmbeddedFilm knob_6_all_film;
 
 private:
     LookAndFeel_Skeuomorphic Skin;

@@ -54,8 +54,7 @@ AldercottUnspillerAdvCtrls::AldercottUnspillerAdvCtrls()
     KneeLabel->setColour(juce::Label::textColourId, juce::Colour(0xffd0d0d0));
     setEditorColours(*KneeLabel);
 
-    PlusSignImage = juce::ImageCache::getFromMemory(info_window_plus_sign_png,
-                                                    info_window_plus_sign_pngSize);
+    PlusSignImage = EmbeddedPicture(info_window_plus_sign_png, info_window_plus_sign_pngSize);
     // The knee knob shares the Threshold knob's film.
     ReachSlider->SetKnobFilm(AldercottKnob::KnobFilm6);
     setSize(300, 260);
@@ -74,8 +73,8 @@ void AldercottUnspillerAdvCtrls::paint(juce::Graphics& g)
 {
     // Opaque black so that the picture is drawn at full opacity; the panel has no background.
     g.setColour(juce::Colours::black);
-    g.drawImage(PlusSignImage, 225, 223, 10, 11, 0, 0, PlusSignImage.getWidth(),
-                PlusSignImage.getHeight(), false);
+    const auto& plusSign = PlusSignImage.get();
+    g.drawImage(plusSign, 225, 223, 10, 11, 0, 0, plusSign.getWidth(), plusSign.getHeight(), false);
 }
 
 void AldercottUnspillerAdvCtrls::resized()

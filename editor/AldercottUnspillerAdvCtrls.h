@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -34,7 +36,7 @@ private:
     std::unique_ptr<juce::Label> InfoLabel;
     std::unique_ptr<juce::Label> AdvancedLabel;
     std::unique_ptr<juce::Label> KneeLabel;
-    juce::Image PlusSignImage;
+    EmbeddedPicture PlusSignImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AldercottUnspillerAdvCtrls)
 };

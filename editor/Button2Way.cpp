@@ -19,13 +19,16 @@ Button2Way::Button2Way()
         toggle->setRadioGroupId(kneeRadioGroup, juce::sendNotification);
         toggle->addListener(this);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+        // The picture covers the key, so it is not drawn at all: laying out its text would make
+        // JUCE read every installed font during the editor's first paint.
+        toggle->setAlpha(0.0f);
         return toggle;
     };
     HardKneeButton = makeKey("Hard Knee Button");
     SoftKneeButton = makeKey("Soft knee button");
 
-    Images[0] = juce::ImageCache::getFromMemory(knee_hard_png, knee_hard_pngSize);
-    Images[1] = juce::ImageCache::getFromMemory(knee_soft_png, knee_soft_pngSize);
+    Images[0] = EmbeddedPicture(knee_hard_png, knee_hard_pngSize);
+    Images[1] = EmbeddedPicture(knee_soft_png, knee_soft_pngSize);
 
     setSize(65, 93);
 }
@@ -61,7 +64,7 @@ void Button2Way::paint(juce::Graphics& g)
 
 void Button2Way::paintOverChildren(juce::Graphics& g)
 {
-    const juce::Image& picture = Images[SoftKneeButton->getToggleState() ? 1 : 0];
+    const juce::Image& picture = Images[SoftKneeButton->getToggleState() ? 1 : 0].get();
     g.drawImage(picture, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, picture.getWidth(),
                 picture.getHeight(), false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -31,7 +33,7 @@ public:
     static const int knee_soft_pngSize;
 
 private:
-    juce::Image Images[2]; // [0] hard knee pressed, [1] soft knee pressed
+    EmbeddedPicture Images[2]; // [0] hard knee pressed, [1] soft knee pressed
     AldercottUnspillerAudioProcessor* Processor = nullptr;
     std::unique_ptr<juce::ToggleButton> HardKneeButton;
     std::unique_ptr<juce::ToggleButton> SoftKneeButton;

@@ -18,15 +18,18 @@ Button4Way::Button4Way()
         toggle->setConnectedEdges(juce::Button::ConnectedOnRight);
         toggle->addListener(this);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colour(0x00000000));
+        // The picture covers the key, so it is not drawn at all: laying out its text would make
+        // JUCE read every installed font during the editor's first paint.
+        toggle->setAlpha(0.0f);
         return toggle;
     };
     AuditionButton = makeKey("Audition Button");
     ExternalTriggerButton = makeKey("External Trigger Button");
 
-    Images[0] = juce::ImageCache::getFromMemory(aud_out_ext_out_png, aud_out_ext_out_pngSize);
-    Images[1] = juce::ImageCache::getFromMemory(aud_out_ext_in_png, aud_out_ext_in_pngSize);
-    Images[2] = juce::ImageCache::getFromMemory(aud_in_ext_out_png, aud_in_ext_out_pngSize);
-    Images[3] = juce::ImageCache::getFromMemory(aud_in_ext_in_png, aud_in_ext_in_pngSize);
+    Images[0] = EmbeddedPicture(aud_out_ext_out_png, aud_out_ext_out_pngSize);
+    Images[1] = EmbeddedPicture(aud_out_ext_in_png, aud_out_ext_in_pngSize);
+    Images[2] = EmbeddedPicture(aud_in_ext_out_png, aud_in_ext_out_pngSize);
+    Images[3] = EmbeddedPicture(aud_in_ext_in_png, aud_in_ext_in_pngSize);
 
     setSize(137, 84);
 }
@@ -65,7 +68,7 @@ void Button4Way::paintOverChildren(juce::Graphics& g)
 {
     const int index = 2 * (AuditionButton->getToggleState() ? 1 : 0)
                       + (ExternalTriggerButton->getToggleState() ? 1 : 0);
-    const juce::Image& picture = Images[index];
+    const juce::Image& picture = Images[index].get();
     g.drawImage(picture, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, picture.getWidth(),
                 picture.getHeight(), false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -37,7 +39,7 @@ public:
 private:
     void RefuseExternalKey();
 
-    juce::Image Images[4]; // indexed by 2 x audition + external
+    EmbeddedPicture Images[4]; // indexed by 2 x audition + external
     AldercottUnspillerAudioProcessor* Processor = nullptr;
     std::unique_ptr<juce::ToggleButton> AuditionButton;
     std::unique_ptr<juce::ToggleButton> ExternalTriggerButton;

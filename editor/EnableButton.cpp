@@ -13,9 +13,11 @@ EnableButton::EnableButton()
     addAndMakeVisible(HitArea.get());
     HitArea->setButtonText(juce::String());
     HitArea->addListener(this);
+    // The picture covers the key, so the key is not drawn at all.
+    HitArea->setAlpha(0.0f);
 
-    OnImage = juce::ImageCache::getFromMemory(unspiller_on_png, unspiller_on_pngSize);
-    OffImage = juce::ImageCache::getFromMemory(unspiller_off_png, unspiller_off_pngSize);
+    OnImage = EmbeddedPicture(unspiller_on_png, unspiller_on_pngSize);
+    OffImage = EmbeddedPicture(unspiller_off_png, unspiller_off_pngSize);
 
     setSize(117, 102);
 }
@@ -50,7 +52,7 @@ void EnableButton::paint(juce::Graphics& g)
 
 void EnableButton::paintOverChildren(juce::Graphics& g)
 {
-    const juce::Image& picture = HitArea->getToggleState() ? OnImage : OffImage;
+    const juce::Image& picture = (HitArea->getToggleState() ? OnImage : OffImage).get();
     g.drawImage(picture, 0, 0, 117, 102, 0, 0, picture.getWidth(), picture.getHeight(), false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,8 +32,8 @@ public:
     static const int unspiller_off_pngSize;
 
 private:
-    juce::Image OnImage;
-    juce::Image OffImage;
+    EmbeddedPicture OnImage;
+    EmbeddedPicture OffImage;
     AldercottUnspillerAudioProcessor* Processor = nullptr;
     std::unique_ptr<juce::ToggleButton> HitArea;
 

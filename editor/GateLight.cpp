@@ -2,7 +2,7 @@
 
 GateLight::GateLight()
 {
-    LedImage = juce::ImageCache::getFromMemory(led_on_glow_png, led_on_glow_pngSize);
+    LedImage = EmbeddedPicture(led_on_glow_png, led_on_glow_pngSize);
     setSize(53, 53);
 }
 
@@ -11,7 +11,8 @@ GateLight::~GateLight() = default;
 void GateLight::paint(juce::Graphics& g)
 {
     g.beginTransparencyLayer(Opacity);
-    g.drawImage(LedImage, 0, 0, 53, 53, 0, 0, LedImage.getWidth(), LedImage.getHeight(), false);
+    const auto& led = LedImage.get();
+    g.drawImage(led, 0, 0, 53, 53, 0, 0, led.getWidth(), led.getHeight(), false);
     g.endTransparencyLayer();
 }
 

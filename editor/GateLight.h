@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The gate light: a lit LED with its glow, 53 x 53 pixels. It knows nothing of the gain; its owner
@@ -18,7 +20,7 @@ public:
 
 private:
     float Opacity = 1.0f;
-    juce::Image LedImage;
+    EmbeddedPicture LedImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GateLight)
 };

@@ -98,13 +98,20 @@ void LookAndFeel_Skeuomorphic::setRotaryKnobFilm(const char* data, int size, int
                                                  int frameHeight, int columns, int rows,
                                                  int firstFrame, int endFrame)
 {
-    FilmImage = Decode(data, size);
+    Film = FilmStrip(data, size, frameWidth, frameHeight, columns);
+    setFilmRange(firstFrame, endFrame, columns * rows);
+}
+
+void LookAndFeel_Skeuomorphic::setRotaryKnobFilm(const EmbeddedFilm& film, int firstFrame, int endFrame)
+{
+    Film = FilmStrip(film);
+    setFilmRange(firstFrame, endFrame, film.columns * film.rows);
+}
+
+void LookAndFeel_Skeuomorphic::setFilmRange(int firstFrame, int endFrame, int framesInGrid) noexcept
+{
     FilmFirstFrame = firstFrame;
-    FilmNumFrames = (endFrame < firstFrame ? columns * rows : endFrame) - firstFrame;
-    FilmColumns = columns;
-    FilmRows = rows;
-    FilmFrameWidth = frameWidth;
-    FilmFrameHeight = frameHeight;
+    FilmNumFrames = (endFrame < firstFrame ? framesInGrid : endFrame) - firstFrame;
 }
 
 void LookAndFeel_Skeuomorphic::setButtonImages(const char* offData, int offSize, const char* onData,
@@ -272,7 +279,7 @@ void LookAndFeel_Skeuomorphic::drawRotarySlider(juce::Graphics& g, int x, int y,
                                                 float sliderPosProportional, float rotaryStartAngle,
                                                 float rotaryEndAngle, juce::Slider& slider)
 {
-    if (hasFilm())
+    if (Film.hasFrames())
     {
         const TransparencyLayer layer(g, opacityFor(slider));
         drawFilmFrame(g, x, y, width, height, sliderPosProportional);
@@ -290,13 +297,6 @@ void LookAndFeel_Skeuomorphic::drawRotarySlider(juce::Graphics& g, int x, int y,
     }
 }
 
-// A film needs at least one column to be cut into frames; without it the film counts as not set
-// rather than dividing by zero.
-bool LookAndFeel_Skeuomorphic::hasFilm() const noexcept
-{
-    return FilmImage.isValid() && FilmColumns > 0;
-}
-
 void LookAndFeel_Skeuomorphic::drawFilmFrame(juce::Graphics& g, int x, int y, int width, int height,
                                              float position)
 {
@@ -308,13 +308,8 @@ void LookAndFeel_Skeuomorphic::drawFilmFrame(juce::Graphics& g, int x, int y, in
     // Rounded down, not to nearest: the last frame shows only at the exact maximum.
     const float step = std::floor(static_cast<float>(FilmNumFrames - 1) * position);
     const int frame = FilmFirstFrame + static_cast<int>(step);
-    const int column = frame % FilmColumns;
-    const int row = frame / FilmColumns;
-
-    // A sub-image shares the decoded film's pixels: nothing is copied per paint.
-    const juce::Image cell = FilmImage.getClippedImage(
-        { column * FilmFrameWidth, row * FilmFrameHeight, FilmFrameWidth, FilmFrameHeight });
-    g.drawImageWithin(cell, x, y, width, height, juce::RectanglePlacement(placeCentredTop), false);
+    g.drawImageWithin(Film.frame(frame), x, y, width, height, juce::RectanglePlacement(placeCentredTop),
+                      false);
 }
 
 void LookAndFeel_Skeuomorphic::drawLayeredKnob(juce::Graphics& g, int x, int y, int width, int height,

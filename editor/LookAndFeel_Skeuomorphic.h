@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilmStrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,6 +32,9 @@ public:
     // the image.
     void setRotaryKnobFilm(const char* data, int size, int frameWidth, int frameHeight,
                            int columns, int rows, int firstFrame, int endFrame);
+    // The same for a film compiled in pieces: nothing is decoded here, a piece only when one of its
+    // frames is first drawn. The film must outlive the look-and-feel.
+    void setRotaryKnobFilm(const EmbeddedFilm& film, int firstFrame, int endFrame);
     void setButtonImages(const char* offData, int offSize, const char* onData, int onSize);
 
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -62,7 +67,7 @@ public:
     float ButtonTextMarginY = 0.0f;   // percent of the button's height
 
 private:
-    bool hasFilm() const noexcept;
+    void setFilmRange(int firstFrame, int endFrame, int framesInGrid) noexcept;
     void drawFilmFrame(juce::Graphics&, int x, int y, int width, int height, float position);
     void drawLayeredKnob(juce::Graphics&, int x, int y, int width, int height, float angle);
     float opacityFor(const juce::Component&) const noexcept;
@@ -80,12 +85,8 @@ private:
     // background, so background, needle and overlay of one pixel size line up.
     std::unique_ptr<juce::Image> KnobNeedleBuffer;
 
-    juce::Image FilmImage;
+    FilmStrip Film;
     int FilmNumFrames = 0;
-    int FilmColumns = 0;
-    int FilmRows = 0;
-    int FilmFrameWidth = 0;
-    int FilmFrameHeight = 0;
     int FilmFirstFrame = 0;
 
     juce::Image ButtonImageOff;

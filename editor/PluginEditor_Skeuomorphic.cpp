@@ -76,8 +76,7 @@ PluginEditor_Skeuomorphic::PluginEditor_Skeuomorphic(AldercottUnspillerAudioProc
                        std::make_unique<AldercottKnob>("ReductionGain slider")),
               0.01, this);
 
-    BackgroundImage = juce::ImageCache::getFromMemory(unspiller_background_png,
-                                                      unspiller_background_pngSize);
+    BackgroundImage = EmbeddedPicture(unspiller_background_png, unspiller_background_pngSize);
 
     MasterEnable->SetProcessor(processor);
     AuditionExtension->SetProcessor(processor);
@@ -121,8 +120,9 @@ AldercottUnspillerAudioProcessor& PluginEditor_Skeuomorphic::unspiller() const n
 void PluginEditor_Skeuomorphic::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
-    g.drawImage(BackgroundImage, 0, 0, editorWidth, editorHeight, 0, 0, BackgroundImage.getWidth(),
-                BackgroundImage.getHeight(), false);
+    const auto& background = BackgroundImage.get();
+    g.drawImage(background, 0, 0, editorWidth, editorHeight, 0, 0, background.getWidth(),
+                background.getHeight(), false);
 }
 
 bool PluginEditor_Skeuomorphic::keyPressed(const juce::KeyPress&)

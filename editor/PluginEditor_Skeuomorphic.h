@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedPicture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -52,7 +54,7 @@ private:
     std::unique_ptr<AldercottKnob> ThresholdSlider;
     std::unique_ptr<Button2Way> KneeSelection;
     std::unique_ptr<AldercottKnob> ReductionGainSlider;
-    juce::Image BackgroundImage;
+    EmbeddedPicture BackgroundImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor_Skeuomorphic)
 };

@@ -23,6 +23,17 @@ juce::Image Snapshot(juce::Component& component);
 // True when both images have the same size and the same pixels.
 bool SamePixels(const juce::Image& a, const juce::Image& b);
 
+// A picture of resources/ as the PNG decoder gives it, read from the file and decoded directly, not
+// through the image cache nor the copy compiled into the editor. Each is decoded once.
+juce::Image ResourcePicture(const char* stem);
+
+// Frame n (row by row from the top left) of a film of resources/ cut into columns x rows frames.
+juce::Image ResourceFrame(const char* stem, int columns, int rows, int frame);
+
+// The picture JUCE's image cache holds decoded for the encoded data at this address; a null image
+// when it holds none (never decoded, or released since).
+juce::Image CachedPicture(const void* data);
+
 // Encoded PNG data for the image, kept alive (at one address) until the program ends, so that
 // JUCE's image cache, which keys on the data's address, never confuses two stand-in pictures.
 struct PngData
@@ -31,6 +42,9 @@ struct PngData
     int size;
 };
 PngData KeepAsPng(const juce::Image& image);
+
+// The bytes of a picture of resources/, read once and kept until the program ends.
+PngData ResourcePng(const char* stem);
 
 // A left click at a point of a component shown on the desktop, delivered through its window as the
 // mouse would deliver it: JUCE finds the component under the point and sends it down and up.

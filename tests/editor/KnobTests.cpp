@@ -1,8 +1,10 @@
 #include "AldercottKnob.h"
 #include "GuiTestSupport.h"
+#include "LookAndFeel_Skeuomorphic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using GuiTest::OnMessageThread;
@@ -12,8 +14,7 @@ namespace
 struct FilmData
 {
     AldercottKnob::AldercottKnobFilms film;
-    const char* data;
-    int size;
+    const char* stem; // of its picture in resources/
     int frameWidth;
     int frameHeight;
 };
@@ -22,22 +23,20 @@ FilmData Film(AldercottKnob::AldercottKnobFilms film)
 {
     switch (film)
     {
-    case AldercottKnob::KnobFilm1: return { film, AldercottKnob::knob_1_all_png, AldercottKnob::knob_1_all_pngSize, 126, 115 };
-    case AldercottKnob::KnobFilm2: return { film, AldercottKnob::knob_2_all_png, AldercottKnob::knob_2_all_pngSize, 120, 116 };
-    case AldercottKnob::KnobFilm3: return { film, AldercottKnob::knob_3_all_png, AldercottKnob::knob_3_all_pngSize, 116, 113 };
-    case AldercottKnob::KnobFilm4: return { film, AldercottKnob::knob_4_all_png, AldercottKnob::knob_4_all_pngSize, 127, 117 };
-    case AldercottKnob::KnobFilm5: return { film, AldercottKnob::knob_5_all_png, AldercottKnob::knob_5_all_pngSize, 55, 51 };
-    case AldercottKnob::KnobFilm6: return { film, AldercottKnob::knob_6_all_png, AldercottKnob::knob_6_all_pngSize, 54, 51 };
+    case AldercottKnob::KnobFilm1: return { film, "knob_1_all", 126, 115 };
+    case AldercottKnob::KnobFilm2: return { film, "knob_2_all", 120, 116 };
+    case AldercottKnob::KnobFilm3: return { film, "knob_3_all", 116, 113 };
+    case AldercottKnob::KnobFilm4: return { film, "knob_4_all", 127, 117 };
+    case AldercottKnob::KnobFilm5: return { film, "knob_5_all", 55, 51 };
+    case AldercottKnob::KnobFilm6: return { film, "knob_6_all", 54, 51 };
     }
     return {};
 }
 
-// One frame of a film as the film holds it: frame n in column n mod 10, row n div 10.
+// One frame of a film as the committed picture holds it: frame n in column n mod 10, row n div 10.
 juce::Image Frame(const FilmData& film, int frame)
 {
-    return juce::ImageCache::getFromMemory(film.data, film.size)
-        .getClippedImage({ (frame % 10) * film.frameWidth, (frame / 10) * film.frameHeight,
-                           film.frameWidth, film.frameHeight });
+    return GuiTest::ResourceFrame(film.stem, 10, 20, frame);
 }
 
 // A knob set up as the editor sets up its knobs, with the bounds of its film's frames.
@@ -89,6 +88,60 @@ TEST(Knob, ShowsTheFrameOfItsValueFromItsFilm)
             const int neighbour = c.frame == 169 ? 168 : c.frame + 1;
             EXPECT_FALSE(GuiTest::SamePixels(shown, Frame(film, neighbour)));
         }
+    });
+}
+
+// Every frame a knob can show, at a value inside its step of the sweep, against the committed film.
+TEST(Knob, EveryPositionShowsTheFrameOfTheCommittedFilm)
+{
+    OnMessageThread([] {
+        for (const auto film : { AldercottKnob::KnobFilm1, AldercottKnob::KnobFilm2, AldercottKnob::KnobFilm3,
+                                 AldercottKnob::KnobFilm4, AldercottKnob::KnobFilm5, AldercottKnob::KnobFilm6 })
+        {
+            const auto data = Film(film);
+            AldercottKnob knob(data.stem);
+            SetUpLikeTheEditor(knob, 0.0, data.frameWidth, data.frameHeight);
+            knob.SetKnobFilm(film);
+            for (int step = 0; step < 150; ++step)
+            {
+                knob.setValue(std::min(1.0, (step + 0.5) / 149.0), juce::dontSendNotification);
+                ASSERT_TRUE(GuiTest::SamePixels(GuiTest::Snapshot(knob), Frame(data, 20 + step)))
+                    << data.stem << ", frame " << 20 + step;
+            }
+        }
+    });
+}
+
+// The info window's knee knob is a pixel wider than its film's frames, which it shows centred: drawn
+// from the film compiled in, it looks as the committed film in one picture draws, enabled or not.
+TEST(Knob, KneeKnobWiderThanItsFramesLooksAsTheCommittedFilmDraws)
+{
+    OnMessageThread([] {
+        const auto committed = GuiTest::ResourcePng("knob_6_all");
+        LookAndFeel_Skeuomorphic wholeFilm;
+        wholeFilm.DisabledAlpha = 0.75f;
+        wholeFilm.setRotaryKnobFilm(committed.data, committed.size, 54, 51, 10, 20, 20, 170);
+        juce::Slider reference;
+        SetUpLikeTheEditor(reference, 0.01, 55, 51);
+        reference.setLookAndFeel(&wholeFilm);
+
+        const juce::Image nothing(juce::Image::ARGB, 55, 51, true);
+        ASSERT_FALSE(GuiTest::SamePixels(GuiTest::Snapshot(reference), nothing)); // the film decoded
+
+        AldercottKnob knee("Reach slider");
+        SetUpLikeTheEditor(knee, 0.01, 55, 51);
+        knee.SetKnobFilm(AldercottKnob::KnobFilm6);
+        for (const bool enabled : { true, false })
+            for (int step = 0; step <= 100; ++step)
+            {
+                knee.setEnabled(enabled);
+                reference.setEnabled(enabled);
+                knee.setValue(step * 0.01, juce::dontSendNotification);
+                reference.setValue(step * 0.01, juce::dontSendNotification);
+                ASSERT_TRUE(GuiTest::SamePixels(GuiTest::Snapshot(knee), GuiTest::Snapshot(reference)))
+                    << "value " << step * 0.01 << (enabled ? "" : ", disabled");
+            }
+        reference.setLookAndFeel(nullptr);
     });
 }
 

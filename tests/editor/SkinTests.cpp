@@ -51,6 +51,26 @@ const GuiTest::PngData& StandInFilmPng()
     return png;
 }
 
+// The same film as the build compiles a film in: a PNG per piece of 5 neighbouring frames.
+constexpr int framesPerPiece = 5;
+
+const EmbeddedFilm& StandInFilmPieces()
+{
+    static std::vector<const char*> pieces;
+    static std::vector<int> sizes;
+    static const EmbeddedFilm film = [] {
+        for (int first = 0; first < 200; first += framesPerPiece)
+        {
+            const auto png = GuiTest::KeepAsPng(StandInFilm().getClippedImage(
+                { (first % 10) * frameWidth, (first / 10) * frameHeight, framesPerPiece * frameWidth, frameHeight }));
+            pieces.push_back(png.data);
+            sizes.push_back(png.size);
+        }
+        return EmbeddedFilm { pieces.data(), sizes.data(), 10, 20, framesPerPiece, frameWidth, frameHeight };
+    }();
+    return film;
+}
+
 const GuiTest::PngData& SolidPng(juce::Colour colour, int width, int height)
 {
     // One stand-in per colour and size, encoded once.
@@ -65,8 +85,25 @@ const GuiTest::PngData& SolidPng(juce::Colour colour, int width, int height)
     return made.back().second;
 }
 
-void InstallFilm(LookAndFeel_Skeuomorphic& skin, int firstFrame, int endFrame)
+enum class FilmForm
 {
+    WholeGrid, // one picture
+    InPieces   // an embedded film
+};
+const FilmForm filmForms[] = { FilmForm::WholeGrid, FilmForm::InPieces };
+
+const char* Name(FilmForm form)
+{
+    return form == FilmForm::WholeGrid ? "the whole grid in one picture" : "in pieces";
+}
+
+void InstallFilm(LookAndFeel_Skeuomorphic& skin, int firstFrame, int endFrame, FilmForm form = FilmForm::WholeGrid)
+{
+    if (form == FilmForm::InPieces)
+    {
+        skin.setRotaryKnobFilm(StandInFilmPieces(), firstFrame, endFrame);
+        return;
+    }
     const auto& png = StandInFilmPng();
     skin.setRotaryKnobFilm(png.data, png.size, frameWidth, frameHeight, 10, 20, firstFrame, endFrame);
 }
@@ -128,17 +165,60 @@ TEST(SkinFilm, ShowsTheFrameForThePositionFromItsCell)
     };
 
     OnMessageThread([&] {
-        for (const auto& c : cases)
+        for (const auto form : filmForms)
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << Name(form) << ": first " << c.firstFrame << ", end "
+                                                << c.endFrame << ", position " << c.position);
+                LookAndFeel_Skeuomorphic skin;
+                InstallFilm(skin, c.firstFrame, c.endFrame, form);
+                const auto drawn = DrawRotary(skin, c.position);
+                const auto expected = StandInFilm().getClippedImage({ c.sourceX, c.sourceY, frameWidth, frameHeight });
+                EXPECT_EQ(drawn.getPixelAt(frameWidth / 2, frameHeight / 2), FrameColour(c.frame));
+                EXPECT_TRUE(GuiTest::SamePixels(drawn, expected));
+            }
+    });
+}
+
+// The numbers are not checked against the film: a frame past the grid shows nothing.
+TEST(SkinFilm, AFramePastTheGridDrawsNothing)
+{
+    OnMessageThread([] {
+        const juce::Image nothing(juce::Image::ARGB, frameWidth, frameHeight, true);
+        for (const auto form : filmForms)
         {
-            SCOPED_TRACE(testing::Message() << "first " << c.firstFrame << ", end " << c.endFrame
-                                            << ", position " << c.position);
+            SCOPED_TRACE(Name(form));
             LookAndFeel_Skeuomorphic skin;
-            InstallFilm(skin, c.firstFrame, c.endFrame);
-            const auto drawn = DrawRotary(skin, c.position);
-            const auto expected = StandInFilm().getClippedImage({ c.sourceX, c.sourceY, frameWidth, frameHeight });
-            EXPECT_EQ(drawn.getPixelAt(frameWidth / 2, frameHeight / 2), FrameColour(c.frame));
-            EXPECT_TRUE(GuiTest::SamePixels(drawn, expected));
+            InstallFilm(skin, 0, 300, form);
+            EXPECT_TRUE(GuiTest::SamePixels(DrawRotary(skin, 1.0f), nothing)); // frame 299
+            EXPECT_EQ(DrawRotary(skin, 0.5f).getPixelAt(3, 3), FrameColour(149)); // frame 149
         }
+    });
+}
+
+// Installing an embedded film decodes nothing; drawing decodes the piece of the frame drawn.
+TEST(SkinFilm, AFilmInPiecesDecodesOnlyThePiecesOfTheFramesDrawn)
+{
+    OnMessageThread([] {
+        juce::ImageCache::releaseUnusedImages();
+        const auto& film = StandInFilmPieces();
+        const auto decodedPieces = [&] {
+            std::vector<int> pieces;
+            for (int piece = 0; piece < 200 / framesPerPiece; ++piece)
+                if (GuiTest::CachedPicture(film.piecePngs[piece]).isValid())
+                    pieces.push_back(piece);
+            return pieces;
+        };
+        ASSERT_EQ(decodedPieces(), std::vector<int>());
+
+        LookAndFeel_Skeuomorphic skin;
+        InstallFilm(skin, 20, 170, FilmForm::InPieces);
+        EXPECT_EQ(decodedPieces(), std::vector<int>());
+        DrawRotary(skin, 0.5f); // frame 94
+        EXPECT_EQ(decodedPieces(), std::vector<int>({ 18 }));
+        DrawRotary(skin, 0.48f); // frame 91, the same piece
+        DrawRotary(skin, 1.0f);  // frame 169
+        EXPECT_EQ(decodedPieces(), std::vector<int>({ 18, 33 }));
     });
 }
 
@@ -158,17 +238,18 @@ TEST(SkinFilm, DisabledSliderIsDrawnAtTheDisabledOpacity)
     };
 
     OnMessageThread([&] {
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", alpha "
-                                            << c.disabledAlpha.value_or(-1.0f));
-            LookAndFeel_Skeuomorphic skin;
-            InstallFilm(skin, 20, 170);
-            if (c.disabledAlpha)
-                skin.DisabledAlpha = *c.disabledAlpha;
-            const auto drawn = DrawRotary(skin, 0.5f, c.enabled);
-            EXPECT_NEAR(drawn.getPixelAt(frameWidth / 2, frameHeight / 2).getAlpha(), c.alpha, 1);
-        }
+        for (const auto form : filmForms)
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << Name(form) << ": enabled " << c.enabled << ", alpha "
+                                                << c.disabledAlpha.value_or(-1.0f));
+                LookAndFeel_Skeuomorphic skin;
+                InstallFilm(skin, 20, 170, form);
+                if (c.disabledAlpha)
+                    skin.DisabledAlpha = *c.disabledAlpha;
+                const auto drawn = DrawRotary(skin, 0.5f, c.enabled);
+                EXPECT_NEAR(drawn.getPixelAt(frameWidth / 2, frameHeight / 2).getAlpha(), c.alpha, 1);
+            }
     });
 }
 
@@ -181,16 +262,20 @@ TEST(SkinFilm, TakesPrecedenceOverALayeredSkin)
         LookAndFeel_Skeuomorphic layeredOnly;
         layeredOnly.setRotaryKnobSkin(background.data, background.size, needle.data, needle.size,
                                       nullptr, 0, 1.0f);
-        LookAndFeel_Skeuomorphic both;
-        both.setRotaryKnobSkin(background.data, background.size, needle.data, needle.size,
-                               nullptr, 0, 1.0f);
-        InstallFilm(both, 20, 170);
-        LookAndFeel_Skeuomorphic filmOnly;
-        InstallFilm(filmOnly, 20, 170);
+        for (const auto form : filmForms)
+        {
+            SCOPED_TRACE(Name(form));
+            LookAndFeel_Skeuomorphic both;
+            both.setRotaryKnobSkin(background.data, background.size, needle.data, needle.size,
+                                   nullptr, 0, 1.0f);
+            InstallFilm(both, 20, 170, form);
+            LookAndFeel_Skeuomorphic filmOnly;
+            InstallFilm(filmOnly, 20, 170, form);
 
-        const auto drawn = DrawRotary(both, 0.5f);
-        EXPECT_TRUE(GuiTest::SamePixels(drawn, DrawRotary(filmOnly, 0.5f)));
-        EXPECT_FALSE(GuiTest::SamePixels(drawn, DrawRotary(layeredOnly, 0.5f)));
+            const auto drawn = DrawRotary(both, 0.5f);
+            EXPECT_TRUE(GuiTest::SamePixels(drawn, DrawRotary(filmOnly, 0.5f)));
+            EXPECT_FALSE(GuiTest::SamePixels(drawn, DrawRotary(layeredOnly, 0.5f)));
+        }
     });
 }
 

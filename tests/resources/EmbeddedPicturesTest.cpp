@@ -11,24 +11,39 @@ juce::uint32 bigEndian32 (const unsigned char* p) noexcept
     return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | juce::uint32 (p[3]);
 }
 
+// The header as written: signature, then IHDR with size, depth, colour type, interlace.
+void expectPngHeader (const char* data, int size, int width, int height, bool hasAlpha)
+{
+    ASSERT_NE (data, nullptr);
+    ASSERT_GT (size, 33);
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    EXPECT_EQ (0, std::memcmp (bytes, signature, sizeof (signature)));
+    EXPECT_EQ (0, std::memcmp (bytes + 12, "IHDR", 4));
+    EXPECT_EQ (bigEndian32 (bytes + 16), juce::uint32 (width));
+    EXPECT_EQ (bigEndian32 (bytes + 20), juce::uint32 (height));
+    EXPECT_EQ (bytes[24], 8) << "bits per channel";
+    EXPECT_EQ (bytes[25], hasAlpha ? 6 : 2) << "colour type: RGBA 6, RGB 2";
+    EXPECT_EQ (bytes[28], 0) << "interlace";
+}
+
+// A film is compiled in pieces: each a PNG of a few neighbouring frames of a row.
 TEST (EmbeddedPictures, EachIsAnEightBitPngOfItsSizeAndChannels)
 {
     for (const auto& picture : pictures::all())
     {
         SCOPED_TRACE (picture.stem);
-        ASSERT_NE (*picture.data, nullptr);
-        ASSERT_GT (*picture.size, 33);
-
-        // The header as written: signature, then IHDR with size, depth, colour type, interlace.
-        const auto* bytes = reinterpret_cast<const unsigned char*> (*picture.data);
-        const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-        EXPECT_EQ (0, std::memcmp (bytes, signature, sizeof (signature)));
-        EXPECT_EQ (0, std::memcmp (bytes + 12, "IHDR", 4));
-        EXPECT_EQ (bigEndian32 (bytes + 16), juce::uint32 (picture.width));
-        EXPECT_EQ (bigEndian32 (bytes + 20), juce::uint32 (picture.height));
-        EXPECT_EQ (bytes[24], 8) << "bits per channel";
-        EXPECT_EQ (bytes[25], picture.hasAlpha ? 6 : 2) << "colour type: RGBA 6, RGB 2";
-        EXPECT_EQ (bytes[28], 0) << "interlace";
+        if (picture.film == nullptr)
+            expectPngHeader (*picture.data, *picture.size, picture.width, picture.height, picture.hasAlpha);
+        else
+        {
+            const auto& film = *picture.film;
+            ASSERT_EQ (film.columns * film.frameWidth, picture.width);
+            ASSERT_EQ (film.rows * film.frameHeight, picture.height);
+            for (int piece = 0; piece < film.columns * film.rows / film.framesPerPiece; ++piece)
+                expectPngHeader (film.piecePngs[piece], film.piecePngSizes[piece], film.framesPerPiece * film.frameWidth,
+                                 film.frameHeight, picture.hasAlpha);
+        }
 
         const auto image = pictures::decode (picture);
         ASSERT_TRUE (image.isValid());
@@ -38,6 +53,7 @@ TEST (EmbeddedPictures, EachIsAnEightBitPngOfItsSizeAndChannels)
     }
 }
 
+// A film's pieces are cut from the committed file; put together they hold exactly its pixels.
 TEST (EmbeddedPictures, BytesAreTheCommittedFilesUnchanged)
 {
     const juce::File folder (UNSPILLER_RESOURCES_DIR);
@@ -46,7 +62,21 @@ TEST (EmbeddedPictures, BytesAreTheCommittedFilesUnchanged)
         SCOPED_TRACE (picture.stem);
         juce::MemoryBlock file;
         ASSERT_TRUE (folder.getChildFile (juce::String (picture.stem) + ".png").loadFileAsData (file));
-        EXPECT_EQ (juce::MemoryBlock (*picture.data, static_cast<size_t> (*picture.size)), file);
+        if (picture.film == nullptr)
+        {
+            EXPECT_EQ (juce::MemoryBlock (*picture.data, static_cast<size_t> (*picture.size)), file);
+            continue;
+        }
+
+        juce::MemoryInputStream in (file, false);
+        const auto committed = juce::PNGImageFormat().decodeImage (in);
+        const auto embedded = pictures::decode (picture);
+        ASSERT_EQ (embedded.getBounds(), committed.getBounds());
+        ASSERT_EQ (embedded.getFormat(), committed.getFormat());
+        for (int y = 0; y < committed.getHeight(); ++y)
+            for (int x = 0; x < committed.getWidth(); ++x)
+                ASSERT_EQ (embedded.getPixelAt (x, y).getARGB(), committed.getPixelAt (x, y).getARGB())
+                    << x << ", " << y;
     }
 }
 

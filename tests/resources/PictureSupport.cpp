@@ -10,22 +10,24 @@
 #include "GateLight.h"
 #include "PluginEditor_Skeuomorphic.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace pictures
 {
-#define UNSPILLER_PICTURE(owner, stem, w, h, alpha) { #stem, &owner::stem##_png, &owner::stem##_pngSize, w, h, alpha }
+#define UNSPILLER_PICTURE(owner, stem, w, h, alpha) { #stem, &owner::stem##_png, &owner::stem##_pngSize, w, h, alpha, nullptr }
+#define UNSPILLER_FILM(owner, stem, w, h) { #stem, nullptr, nullptr, w, h, true, &owner::stem##_film }
 
 const std::vector<Embedded>& all()
 {
     static const std::vector<Embedded> table {
         UNSPILLER_PICTURE (PluginEditor_Skeuomorphic, unspiller_background, 1258, 232, false),
-        UNSPILLER_PICTURE (AldercottKnob, knob_1_all, 1260, 2300, true),
-        UNSPILLER_PICTURE (AldercottKnob, knob_2_all, 1200, 2320, true),
-        UNSPILLER_PICTURE (AldercottKnob, knob_3_all, 1160, 2260, true),
-        UNSPILLER_PICTURE (AldercottKnob, knob_4_all, 1270, 2340, true),
-        UNSPILLER_PICTURE (AldercottKnob, knob_5_all, 550, 1020, true),
-        UNSPILLER_PICTURE (AldercottKnob, knob_6_all, 540, 1020, true),
+        UNSPILLER_FILM (AldercottKnob, knob_1_all, 1260, 2300),
+        UNSPILLER_FILM (AldercottKnob, knob_2_all, 1200, 2320),
+        UNSPILLER_FILM (AldercottKnob, knob_3_all, 1160, 2260),
+        UNSPILLER_FILM (AldercottKnob, knob_4_all, 1270, 2340),
+        UNSPILLER_FILM (AldercottKnob, knob_5_all, 550, 1020),
+        UNSPILLER_FILM (AldercottKnob, knob_6_all, 540, 1020),
         UNSPILLER_PICTURE (GateLight, led_on_glow, 53, 53, true),
         UNSPILLER_PICTURE (Button2Way, knee_hard, 65, 93, false),
         UNSPILLER_PICTURE (Button2Way, knee_soft, 65, 93, false),
@@ -46,6 +48,7 @@ const std::vector<Embedded>& all()
 }
 
 #undef UNSPILLER_PICTURE
+#undef UNSPILLER_FILM
 
 const Embedded& byStem (const juce::String& stem)
 {
@@ -57,7 +60,26 @@ const Embedded& byStem (const juce::String& stem)
 
 juce::Image decode (const Embedded& picture)
 {
-    return juce::ImageCache::getFromMemory (*picture.data, *picture.size);
+    if (picture.film == nullptr)
+        return juce::ImageCache::getFromMemory (*picture.data, *picture.size);
+
+    const auto& film = *picture.film;
+    juce::Image whole (juce::Image::ARGB, film.columns * film.frameWidth, film.rows * film.frameHeight, true);
+    const juce::Image::BitmapData out (whole, juce::Image::BitmapData::writeOnly);
+    for (int first = 0; first < film.columns * film.rows; first += film.framesPerPiece)
+    {
+        const int piece = first / film.framesPerPiece;
+        const auto piecePicture = juce::ImageCache::getFromMemory (film.piecePngs[piece], film.piecePngSizes[piece]);
+        if (piecePicture.getFormat() != juce::Image::ARGB || piecePicture.getWidth() != film.framesPerPiece * film.frameWidth
+            || piecePicture.getHeight() != film.frameHeight)
+            return {};
+        const juce::Image::BitmapData in (piecePicture, juce::Image::BitmapData::readOnly);
+        const juce::Point<int> at ((first % film.columns) * film.frameWidth, (first / film.columns) * film.frameHeight);
+        for (int y = 0; y < film.frameHeight; ++y)
+            std::memcpy (out.getPixelPointer (at.x, at.y + y), in.getLinePointer (y),
+                         static_cast<size_t> (in.pixelStride * in.width));
+    }
+    return whole;
 }
 
 juce::Image decode (const juce::String& stem)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedFilm.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <ostream>
@@ -11,16 +13,18 @@ namespace pictures
 struct Embedded
 {
     const char* stem;
-    const char* const* data;   // the owner's <stem>_png member
-    const int* size;           // the owner's <stem>_pngSize member
+    const char* const* data;   // the owner's <stem>_png member; null for a film
+    const int* size;           // the owner's <stem>_pngSize member; null for a film
     int width, height;
     bool hasAlpha;
+    const EmbeddedFilm* film;  // the owner's <stem>_film member, a film compiled in pieces
 };
 
 const std::vector<Embedded>& all();
 const Embedded& byStem (const juce::String& stem);
 
-// Decoded through JUCE's image cache, as the editor's components decode them.
+// Decoded through JUCE's image cache, as the editor's components decode them; a film's pieces put
+// together into the whole grid.
 juce::Image decode (const Embedded& picture);
 juce::Image decode (const juce::String& stem);
 
