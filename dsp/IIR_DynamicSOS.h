@@ -98,7 +98,8 @@ public:
             u2 = u2 * shrink;
         }
         const T e = x - u2;
-        const T y = (c.D * x + c.H1 * u1) + c.H2 * u2;
+        // The output is guarded as well: tiny weights on tiny states would give denormal floats.
+        const T y = GuardDenormal((c.D * x + c.H1 * u1) + c.H2 * u2);
         const T band = c.F11 * u1 + c.P * e;
         u2 = GuardDenormal((u2 + c.P * u1) + c.Q * e);
         u1 = GuardDenormal(band);

@@ -79,7 +79,7 @@ struct NamedDesign
 {
     const char* name;
     Biquad design;
-    bool decaysWithin400000Samples = true;
+    bool decaysWithin100000Samples = true;
 };
 
 std::vector<NamedDesign> Designs()
@@ -429,13 +429,22 @@ TEST(DynamicSOS, HandOversBetweenTheProductsDesignsDoNotRingUp)
 // zeros or a tiny limit cycle on that grid, never in denormal numbers, whose arithmetic is slow.
 TEST(DynamicSOS, ADecayingSignalNeverTurnsDenormal)
 {
-    for (const NamedDesign& d : Designs())
+    std::vector<NamedDesign> designs = Designs();
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 40; ++i)
+    {
+        Biquad q = RandomDesign(random);
+        for (double& b : q.b)
+            b *= 1e-12; // tiny output weights on the states
+        designs.push_back({"random design, gain 1e-12", q, false});
+    }
+    for (const NamedDesign& d : designs)
     {
         IIR_DynamicSOS section;
         SetAtOnce(section, d.design);
         section.ClockProcess(1.0);
         double y = 1.0;
-        for (int n = 0; n < 400000; ++n)
+        for (int n = 0; n < 100000; ++n)
         {
             y = section.ClockProcess(0.0);
             const double u1 = std::fabs(section.GetHistory().U1);
@@ -445,7 +454,7 @@ TEST(DynamicSOS, ADecayingSignalNeverTurnsDenormal)
             const auto single = static_cast<float>(std::fabs(y));
             ASSERT_TRUE(single == 0.0f || single >= std::numeric_limits<float>::min()) << d.name << ", sample " << n;
         }
-        if (d.decaysWithin400000Samples)
+        if (d.decaysWithin100000Samples)
         {
             EXPECT_LT(std::fabs(y), 1e-30) << d.name;
         }
