@@ -21,28 +21,27 @@ IIR_DynamicSOS::IIR_DynamicSOS() noexcept : Target(PassThrough), From(PassThroug
 
 // With the normalised denominator D(z) = 1 + A1 z^-1 + A2 z^-2, the bilinear transform of
 // s^2 + k s + 1 at g gives D(1) = 4 g^2 / (1 + g k + g^2) and D(-1) = 4 / (1 + g k + g^2), so
-// g^2 = D(1) / D(-1) and 1 - A2 = 2 g k / (1 + g k + g^2). The weights follow from the gains at
-// z = 1 and z = -1 and from the numerator's z^-2 term. Poles strictly inside the unit circle are
-// exactly D(1) > 0, D(-1) > 0 and A2 < 1; they give g > 0 and k > 0.
+// g^2 = D(1) / D(-1) and 1 - A2 = 2 g k / (1 + g k + g^2) = g k D(-1) / 2. The output weights
+// follow from the gains at z = 1 and z = -1 and from the numerator's z^-2 term; the band's,
+// normalised by k, comes to N(1, 0, -1) / (1 - A2) less the gain at Nyquist, N being the numerator
+// over a0. Poles strictly inside the unit circle are exactly D(1) > 0, D(-1) > 0 and A2 < 1; they
+// give g > 0 and k > 0.
 bool IIR_DynamicSOS::PrototypeOf(const double (&b)[3], const double (&a)[3], Prototype& out) noexcept
 {
-    const double gain = b[0] / a[0];
-    const double a1 = a[1] / a[0];
-    const double a2 = a[2] / a[0];
-    const double b1 = b[1] / b[0];
-    const double b2 = b[2] / b[0];
+    const double perA0 = 1.0 / a[0];
+    const double a1 = a[1] * perA0;
+    const double a2 = a[2] * perA0;
     const double atDC = 1.0 + a1 + a2;
     const double atNyquist = 1.0 - a1 + a2;
     if (!(atDC > 0.0 && atNyquist > 0.0 && a2 < 1.0))
         return false;
 
-    const double g = std::sqrt(atDC / atNyquist);
-    const double band = g * atNyquist / 4.0; // the band integrator's gain g / (1 + g k + g^2)
-    const double k = (1.0 - a2) / (2.0 * band);
-    const double nyquist = gain * (1.0 - b1 + b2) / atNyquist;
-    const double dc = gain * (1.0 + b1 + b2) / atDC;
-    const double bandWeight = (gain * (1.0 - b2) - (1.0 - a2) * nyquist) / (2.0 * band);
-    out = {g, k, nyquist, bandWeight / k, dc - nyquist};
+    const double perNyquist = 1.0 / atNyquist;
+    const double g = std::sqrt(atDC * perNyquist);
+    const double k = 2.0 * (1.0 - a2) * perNyquist / g;
+    const double nyquist = (b[0] - b[1] + b[2]) * perA0 * perNyquist;
+    const double dc = (b[0] + b[1] + b[2]) * perA0 / atDC;
+    out = {g, k, nyquist, (b[0] - b[2]) * perA0 / (1.0 - a2) - nyquist, dc - nyquist};
     return std::isfinite(out.G) && std::isfinite(out.K) && std::isfinite(out.Nyquist) && std::isfinite(out.Band)
            && std::isfinite(out.Low) && out.G > 0.0 && out.K > 0.0;
 }

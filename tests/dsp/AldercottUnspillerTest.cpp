@@ -443,8 +443,8 @@ TEST_P(AldercottUnspillerChecksums, LongRunsMatchTheirRecordedChecksums)
         uint64_t checksum;
     };
     const Case cases[] = {
-        {"stereo 48 kHz", 48000.0f, 2, false, 512, 0x2ce87c8e11a595d9ull},
-        {"mono 44.1 kHz, external key", 44100.0f, 1, true, 64, 0x0ad7a4efdd77c116ull},
+        {"stereo 48 kHz", 48000.0f, 2, false, 512, 0x3e1861b36440c67dull},
+        {"mono 44.1 kHz, external key", 44100.0f, 1, true, 64, 0x3bff2b05126f9978ull},
     };
     for (const Case& c : cases)
     {
@@ -506,10 +506,10 @@ TEST_P(AldercottUnspillerChecksums, SmoothSessionsMatchTheirRecordedChecksums)
         uint64_t checksum;
     };
     const Case cases[] = {
-        {"Range swept 20000 -> 100 Hz, audition later, stereo 96 kHz", 96000.0f, 2, false, 256, 0xa8bf3a4f8a71ebf1ull},
+        {"Range swept 20000 -> 100 Hz, audition later, stereo 96 kHz", 96000.0f, 2, false, 256, 0x795e89fd760de666ull},
         {"Fundamental and Bandwidth swept, mono 44.1 kHz, external key", 44100.0f, 1, true, 128, 0xf89c2da35180fe43ull},
         {"threshold, release, reduction and Range moving, stereo 192 kHz", 192000.0f, 2, false, 1024,
-         0x4929ef6f94f97669ull},
+         0x6a33aae798f6c89full},
         {"key filter switched on unheard, Range moving, stereo 48 kHz", 48000.0f, 2, false, 512, 0x7d0de273ae03c0f8ull},
     };
     for (std::size_t which = 0; which < sizeof cases / sizeof cases[0]; ++which)
