@@ -68,7 +68,17 @@ void AldercottUnspiller::Flush() noexcept
 
 int32_t AldercottUnspiller::GetLatencySamples() const noexcept
 {
-    return static_cast<int32_t>(FARound(ExpanderParam.SampleRate * ExpanderParam.LookaheadMs / 1000.0f));
+    return LatencySamplesAt(ExpanderParam.SampleRate);
+}
+
+int32_t AldercottUnspiller::GetLongestLatencySamples() const noexcept
+{
+    return LatencySamplesAt(HighestSampleRate);
+}
+
+int32_t AldercottUnspiller::LatencySamplesAt(float sampleRate) const noexcept
+{
+    return static_cast<int32_t>(FARound(sampleRate * ExpanderParam.LookaheadMs / 1000.0f));
 }
 
 float AldercottUnspiller::GetUnspillerRatio() const noexcept

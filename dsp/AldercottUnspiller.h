@@ -47,6 +47,8 @@ public:
     void Flush() noexcept;
 
     int32_t GetLatencySamples() const noexcept;
+    // The latency at the highest sample rate: the longest the core reports.
+    int32_t GetLongestLatencySamples() const noexcept;
     // 1 when the expander is fully open, 0 at the full reduction; may exceed 1 just after the
     // reduction is lessened. Safe to call from any thread.
     float GetUnspillerRatio() const noexcept;
@@ -56,6 +58,7 @@ public:
 
 private:
     void PublishGain() noexcept;
+    int32_t LatencySamplesAt(float sampleRate) const noexcept;
 
     tdShelfExpander::Param ExpanderParam{};
     tdShelfExpander Expander;

@@ -99,10 +99,10 @@ public:
         }
         const T e = x - u2;
         // The output is guarded as well: tiny weights on tiny states would give denormal floats.
-        const T y = GuardDenormal((c.D * x + c.H1 * u1) + c.H2 * u2);
+        const T y = kill_denormal((c.D * x + c.H1 * u1) + c.H2 * u2);
         const T band = c.F11 * u1 + c.P * e;
-        u2 = GuardDenormal((u2 + c.P * u1) + c.Q * e);
-        u1 = GuardDenormal(band);
+        u2 = kill_denormal((u2 + c.P * u1) + c.Q * e);
+        u1 = kill_denormal(band);
         return y;
     }
 
@@ -144,14 +144,6 @@ public:
     }
 
 private:
-    template <typename T>
-    static T GuardDenormal(T x) noexcept
-    {
-        // kill_denormal of every lane: two separate roundings.
-        const T raised = x + 1e-18;
-        return raised - 1e-18;
-    }
-
     void NextStep() noexcept
     {
         if (Next == Filled)

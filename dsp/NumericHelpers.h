@@ -30,10 +30,13 @@ inline float kill_denormal(float x) noexcept
     return raised - offset;
 }
 
-inline double kill_denormal(double x) noexcept
+// The double guard, for a double or for the doubles in the lanes of a vector (DoublePair), each
+// lane rounded on its own.
+template <typename Doubles>
+inline Doubles kill_denormal(Doubles x) noexcept
 {
     constexpr double offset = 1e-18;
-    const double raised = x + offset;
+    const Doubles raised = x + offset;
     return raised - offset;
 }
 

@@ -82,14 +82,6 @@ struct HostRecorder : juce::AudioProcessorListener
     std::vector<std::pair<int, uint32_t>> Changes;
 };
 
-// Finite and from 0 to 1, and a switch exactly 0 or 1 (not -0).
-bool IsValid(int index, float value)
-{
-    if (IsSwitch(index))
-        return BitsOf(value) == BitsOf(0.0f) || value == 1.0f;
-    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
-}
-
 // A processor at its default program with both flags down and nothing told to the host.
 struct Subject
 {
@@ -122,7 +114,7 @@ struct Subject
     bool AllValid()
     {
         for (int index = 0; index < NumUnspillerParameters; ++index)
-            if (!IsValid(index, Processor.getParameter(index)))
+            if (!IsLoadedParameterValue(index, Processor.getParameter(index)))
                 return false;
         return true;
     }
@@ -209,8 +201,8 @@ void ApplyAsBefore(AldercottUnspillerAudioProcessor& processor, const std::vecto
 void CheckMadeValid(int index, float read, float defaultValue)
 {
     const float valid = LoadedParameterValue(index, read, defaultValue);
-    Check(IsValid(index, valid), "a value made valid is not valid");
-    if (IsValid(index, read))
+    Check(IsLoadedParameterValue(index, valid), "a value made valid is not valid");
+    if (IsLoadedParameterValue(index, read))
         Check(BitsOf(valid) == BitsOf(read), "a valid value changed");
     else if (!std::isfinite(read))
         Check(BitsOf(valid) == BitsOf(defaultValue), "a value that is no number is not the default");

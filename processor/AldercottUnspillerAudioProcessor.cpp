@@ -65,18 +65,11 @@ constexpr ChannelSplit ChannelSplits[4][2] = {
 // rates ask for look-ahead delays that cannot be allocated or whose length overflows. Any rate
 // outside these bounds is ignored and the previous one kept.
 constexpr double LowestSampleRate = 8000.0;
-constexpr double HighestSampleRate = 768000.0;
+constexpr double HighestSampleRate = AldercottUnspiller::HighestSampleRate;
 
 bool IsUsableSampleRate(double rate) noexcept
 {
     return rate >= LowestSampleRate && rate <= HighestSampleRate; // false for NaN too
-}
-
-// The longest latency the core can report: its look-ahead at the highest usable rate, rounded up.
-int LongestLatency(const AldercottUnspiller& core) noexcept
-{
-    const double lookaheadMs = core.GetExpanderParam().LookaheadMs;
-    return static_cast<int>(std::ceil(HighestSampleRate * lookaheadMs / 1000.0));
 }
 
 juce::String WholeHertz(float hz)
@@ -107,7 +100,7 @@ juce::AudioProcessor::BusesProperties AldercottUnspillerAudioProcessor::Delivera
 }
 
 AldercottUnspillerAudioProcessor::AldercottUnspillerAudioProcessor()
-    : juce::AudioProcessor(DeliverableBuses()), Bypass(LongestLatency(DSP))
+    : juce::AudioProcessor(DeliverableBuses()), Bypass(DSP.GetLongestLatencySamples())
 {
     // InternalParam starts at the core's own defaults (48 kHz, 2 channels).
     CurrentProgram = 0;

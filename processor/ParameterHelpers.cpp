@@ -84,6 +84,13 @@ float LoadedParameterValue(int index, float value, float defaultValue) noexcept
     return std::isfinite(value) ? PlayedParameterValue(index, value) : defaultValue;
 }
 
+bool IsLoadedParameterValue(int index, float value) noexcept
+{
+    if (IsSwitch(index))
+        return (value == 0.0f && !std::signbit(value)) || value == 1.0f;
+    return IsNormalised(value);
+}
+
 namespace
 {
 // The shortest decimal form that reads back to the same float. std::to_chars gives the shortest

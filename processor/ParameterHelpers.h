@@ -32,7 +32,9 @@ constexpr bool IsSwitchOn(float normalised) noexcept
 // Master Bypass, Audition, External (3+4) and Knee Type; the others are continuous.
 constexpr bool IsSwitch(int index) noexcept
 {
-    return index == MasterBypassIndex || index == AuditionIndex || index == ExternalIndex || index == KneeTypeIndex;
+    constexpr bool switches[NumUnspillerParameters] = {true,  false, false, false, false, false,
+                                                       false, false, true,  true,  true};
+    return index >= 0 && index < NumUnspillerParameters && switches[index];
 }
 
 // A value a host may set: 0 to 1, not a NaN.
@@ -49,6 +51,9 @@ float PlayedParameterValue(int index, float value) noexcept;
 // The valid value a loaded one stands for: as played, but a value that is not finite means nothing
 // and becomes defaultValue.
 float LoadedParameterValue(int index, float value, float defaultValue) noexcept;
+
+// What a load leaves and a host may read back: finite and from 0 to 1, a switch exactly +0 or 1.
+bool IsLoadedParameterValue(int index, float value) noexcept;
 
 // The real value of a continuous parameter (Fundamental to Reduction), clamped to its range. A
 // value that is not a number counts as 0, so no NaN reaches the filters or a display text.

@@ -42,9 +42,7 @@ inline testing::AssertionResult AllValid(AldercottUnspillerAudioProcessor& proce
     for (int index = 0; index < 11; ++index)
     {
         const float value = processor.getParameter(index);
-        const bool valid = IsSwitch(index) ? BitsOf(value) == BitsOf(0.0f) || value == 1.0f
-                                           : std::isfinite(value) && value >= 0.0f && value <= 1.0f;
-        if (!valid)
+        if (!IsLoadedParameterValue(index, value))
             return testing::AssertionFailure() << "parameter " << index << " is " << value;
     }
     return testing::AssertionSuccess();
