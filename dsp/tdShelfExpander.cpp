@@ -14,12 +14,19 @@ namespace
 {
 constexpr int32_t GlideSamples = 32;
 constexpr uint32_t RetuneInterval = 32;
-constexpr float LowestShelfFreq = 25.0f;
-// The cookbook designs need a corner below half the sample rate. 0.48 of it leaves a margin for
-// the low rates and every corner the user can set at 44.1 kHz and above (20 kHz is 0.4535 of
-// 44.1 kHz) as it is.
-constexpr float HighestShelfFreqRatio = 0.48f;
 } // namespace
+
+float tdShelfExpander::ShelfCorner(float shelfFreq, float sampleRate) noexcept
+{
+    // The cookbook designs need a corner below half the sample rate. 0.48 of it leaves a margin
+    // for the low rates and every corner the user can set at 44.1 kHz and above (20 kHz is 0.4535
+    // of 44.1 kHz) as it is. A corner that is not a number gives the lowest.
+    constexpr float lowest = 25.0f;
+    constexpr float highestRatio = 0.48f;
+    const float corner = shelfFreq > lowest ? shelfFreq : lowest;
+    const float highest = highestRatio * sampleRate;
+    return corner > highest ? highest : corner;
+}
 
 tdShelfExpander::tdShelfExpander()
 {
@@ -83,10 +90,7 @@ void tdShelfExpander::SetParam(Param p, bool reset)
 
     ShelfRequest.Type = p.HighShelf ? EQ_RBJ::RBJ_HighShelf : EQ_RBJ::RBJ_LowShelf;
     ShelfRequest.SampleRate = p.SampleRate;
-    ShelfRequest.Freq = p.ShelfFreq > LowestShelfFreq ? p.ShelfFreq : LowestShelfFreq;
-    const float highestShelfFreq = HighestShelfFreqRatio * p.SampleRate;
-    if (ShelfRequest.Freq > highestShelfFreq)
-        ShelfRequest.Freq = highestShelfFreq;
+    ShelfRequest.Freq = ShelfCorner(p.ShelfFreq, p.SampleRate);
     ShelfRequest.QBwSlope = 1.0f;
     if (reset)
     {

@@ -71,6 +71,9 @@ public:
     const EQ_RBJ& GetShelfFilter() const noexcept { return ShelfFilter; }
     long GetLookaheadSamples() const noexcept { return PerChannel[0].Delay.GetLength(); }
 
+    // The corner the shelf is designed at for a ShelfFreq: from 25 Hz to 0.48 of the rate.
+    static float ShelfCorner(float shelfFreq, float sampleRate) noexcept;
+
     // The gain computer: the target gain in dB for a key level, given the gain of the previous
     // sample. Inside the knee a curve runs linearly in dB from the reduction at threshold - knee to
     // 0 dB at the threshold; it only holds the gain up, so from on or above the curve the gain

@@ -23,6 +23,7 @@
 //   Besides, 1e-30 for the denormal guards' rounding.
 #include "AldercottUnspillerAudioProcessor.h"
 #include "EQ_RBJ.h"
+#include "tdShelfExpander.h"
 #include "FuzzConfiguration.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -131,13 +132,12 @@ ImpulseSums& SharedImpulseSums()
     return sums;
 }
 
-// The shelf as the core keeps it: a high shelf of slope 1 with its corner from 25 Hz to 0.48 of the
-// rate. The largest impulse sum over the gains from 0 dB down to `lowestGainDb`, in steps of 2 dB
+// The shelf as the core designs it: a high shelf of slope 1 at the core's corner. The largest impulse sum over the gains from 0 dB down to `lowestGainDb`, in steps of 2 dB
 // and at `lowestGainDb` itself; the sum changes smoothly with the gain, by less than 0.1 % within a
 // step.
 double ShelfImpulseSum(float rate, float rangeHz, float lowestGainDb)
 {
-    const float corner = std::min(std::max(rangeHz, 25.0f), 0.48f * rate);
+    const float corner = tdShelfExpander::ShelfCorner(rangeHz, rate);
     double largest = 0.0;
     for (float gain = 0.0f;; gain -= 2.0f)
     {
